@@ -27,7 +27,7 @@ void loggerFilteredDiag(benchmark::State& state)
 }
 BENCHMARK(loggerFilteredDiag)->Threads(4)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -31,6 +31,6 @@ void pthreadMutex(benchmark::State& state)
 }
 BENCHMARK(pthreadMutex);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

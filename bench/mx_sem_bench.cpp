@@ -52,6 +52,6 @@ void posixSemHandOff(benchmark::State& state)
 }
 BENCHMARK(posixSemHandOff)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

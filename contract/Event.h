@@ -6,18 +6,18 @@
 // Base of everything posted to the host through InputHandler::postEvent. The host owns a
 // posted event and deletes it through this virtual destructor.
 class TP_FRAMEWORK Event {
- public:
-  // Event types are bit values; a USB handler posts raw reports as USB_REPORT.
-  typedef unsigned int EventType;
-  static const EventType USB_REPORT = 0x400000;
+public:
+    // Event types are bit values; a USB handler posts raw reports as USB_REPORT.
+    typedef unsigned int EventType;
+    static const EventType USB_REPORT = 0x400000;
 
-  explicit Event(EventType type);
-  virtual ~Event();
+    explicit Event(EventType type);
+    virtual ~Event();
 
-  EventType getType() const { return m_type; }
+    EventType getType() const { return m_type; }
 
- private:
-  EventType m_type;
+private:
+    EventType m_type;
 };
 
 #endif

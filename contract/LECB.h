@@ -26,36 +26,36 @@
 #include <stdint.h>
 
 enum {
-  LECB_DATA_SIZE = 1024,
-  LECB_ANSWER_IOCTL = 0x747113,
-  LECB_STATUS_ACK = 1,    // send the data, or a zero-length status stage
-  LECB_STATUS_STALL = 2,  // refuse the request
+    LECB_DATA_SIZE = 1024,
+    LECB_ANSWER_IOCTL = 0x747113,
+    LECB_STATUS_ACK = 1,    // send the data, or a zero-length status stage
+    LECB_STATUS_STALL = 2,  // refuse the request
 };
 
 // Setup-packet values the handlers test.
 enum {
-  LECB_DIR_IN = 0x80,               // bmRequestType bit 7: device to host
-  LECB_TYPE_MASK = 0x60,            // bmRequestType bits 5-6
-  LECB_TYPE_STANDARD = 0x00,
-  LECB_TYPE_CLASS = 0x20,
-  LECB_TYPE_VENDOR = 0x40,
-  LECB_REQ_GET_DESCRIPTOR = 6,
-  LECB_DESC_HID_REPORT = 0x22,      // high byte of wValue
+    LECB_DIR_IN = 0x80,     // bmRequestType bit 7: device to host
+    LECB_TYPE_MASK = 0x60,  // bmRequestType bits 5-6
+    LECB_TYPE_STANDARD = 0x00,
+    LECB_TYPE_CLASS = 0x20,
+    LECB_TYPE_VENDOR = 0x40,
+    LECB_REQ_GET_DESCRIPTOR = 6,
+    LECB_DESC_HID_REPORT = 0x22,  // high byte of wValue
 };
 
 struct __LE_command_buffer {
-  uint8_t bmRequestType;
-  uint8_t bRequest;
-  uint16_t wValue;
-  uint16_t wIndex;
-  uint16_t wLength;
-  uint8_t reserved0[8];
-  uint32_t requestWord;
-  uint32_t replyLength;
-  uint8_t reserved1[8];
-  uint32_t requestStatus;
-  uint32_t reserved2;
-  uint8_t data[LECB_DATA_SIZE];
+    uint8_t bmRequestType;
+    uint8_t bRequest;
+    uint16_t wValue;
+    uint16_t wIndex;
+    uint16_t wLength;
+    uint8_t reserved0[8];
+    uint32_t requestWord;
+    uint32_t replyLength;
+    uint8_t reserved1[8];
+    uint32_t requestStatus;
+    uint32_t reserved2;
+    uint8_t data[LECB_DATA_SIZE];
 };
 
 typedef __LE_command_buffer LECB;
@@ -72,8 +72,9 @@ static_assert(offsetof(LECB, requestStatus) == 32, "requestStatus");
 static_assert(offsetof(LECB, data) == 40, "data stage");
 
 // The descriptor type a GET_DESCRIPTOR request asks for (high byte of wValue).
-inline uint8_t lecbDescriptorType(const LECB& block) {
-  return static_cast<uint8_t>(block.wValue >> 8);
+inline uint8_t lecbDescriptorType(const LECB& block)
+{
+    return static_cast<uint8_t>(block.wValue >> 8);
 }
 
 #endif

@@ -7,18 +7,18 @@
 // Keeper of the panel's hardware services; handlers reach the input manager through it:
 //   PHALKeeper::Instance()->getInputManager()->stopTouch(this);
 class TP_FRAMEWORK PHALKeeper {
- public:
-  static PHALKeeper* Instance();
+public:
+    static PHALKeeper* Instance();
 
-  // Never null; lives as long as the process.
-  ZorlanInputManager* getInputManager();
+    // Never null; lives as long as the process.
+    ZorlanInputManager* getInputManager();
 
- private:
-  PHALKeeper();
-  PHALKeeper(const PHALKeeper&) = delete;
-  PHALKeeper& operator=(const PHALKeeper&) = delete;
+private:
+    PHALKeeper();
+    PHALKeeper(const PHALKeeper&) = delete;
+    PHALKeeper& operator=(const PHALKeeper&) = delete;
 
-  ZorlanInputManager* m_inputManager;
+    ZorlanInputManager* m_inputManager;
 };
 
 #endif

@@ -23,17 +23,18 @@ class ZorlanTouchHandler;
 typedef ZorlanTouchHandler* (*CreateTouchHandlerFn)(const char* device);
 typedef CalibratedTouchHandler* (*CreateUSBTouchHandlerFn)(const char* name);
 
-#define TP_EXPORT_TOUCH_HANDLER(Class)                                 \
-  TP_PLUGIN_EXPORT ZorlanTouchHandler* CreateTouchHandler(const char* device) { \
-    try {                                                              \
-      return new Class(device);                                        \
-    } catch (...) {                                                    \
-      return nullptr;                                                  \
-    }                                                                  \
-  }
+#define TP_EXPORT_TOUCH_HANDLER(Class)                                          \
+    TP_PLUGIN_EXPORT ZorlanTouchHandler* CreateTouchHandler(const char* device) \
+    {                                                                           \
+        try {                                                                   \
+            return new Class(device);                                           \
+        } catch (...) {                                                         \
+            return nullptr;                                                     \
+        }                                                                       \
+    }
 
 // Opens the definition of the USB factory; the body follows in braces and must not throw.
 #define TP_USB_TOUCH_HANDLER_FACTORY \
-  TP_PLUGIN_EXPORT CalibratedTouchHandler* CreateUSBTouchHandler(const char* name)
+    TP_PLUGIN_EXPORT CalibratedTouchHandler* CreateUSBTouchHandler(const char* name)
 
 #endif

@@ -14,18 +14,18 @@
 #include <stdint.h>
 
 enum {
-  USB_CONTROL_TRANSFER_IOCTL = 1,
-  USB_CONTROL_DATA_SIZE = 1024,
+    USB_CONTROL_TRANSFER_IOCTL = 1,
+    USB_CONTROL_DATA_SIZE = 1024,
 };
 
 struct USBControlBlock {
-  int32_t count;
-  uint8_t bmRequestType;
-  uint8_t bRequest;
-  uint16_t wValue;
-  uint16_t wIndex;
-  uint16_t wLength;
-  uint8_t data[USB_CONTROL_DATA_SIZE];
+    int32_t count;
+    uint8_t bmRequestType;
+    uint8_t bRequest;
+    uint16_t wValue;
+    uint16_t wIndex;
+    uint16_t wLength;
+    uint8_t data[USB_CONTROL_DATA_SIZE];
 };
 
 static_assert(sizeof(USBControlBlock) == 1036, "the device driver reads 1036 bytes");

@@ -6,14 +6,8 @@ namespace {
 std::atomic<int> g_live(0);
 }
 
-HandlerRecord::HandlerRecord() {
-  ++g_live;
-}
+HandlerRecord::HandlerRecord() { ++g_live; }
 
-HandlerRecord::~HandlerRecord() {
-  --g_live;
-}
+HandlerRecord::~HandlerRecord() { --g_live; }
 
-int HandlerRecord::liveHandlers() {
-  return g_live.load();
-}
+int HandlerRecord::liveHandlers() { return g_live.load(); }

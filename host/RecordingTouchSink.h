@@ -18,46 +18,51 @@
 namespace host {
 
 class RecordingTouchSink : public TouchSink {
- public:
-  RecordingTouchSink() { m_previous = setTouchSink(this); }
-  ~RecordingTouchSink() override { setTouchSink(m_previous); }
+public:
+    RecordingTouchSink() { m_previous = setTouchSink(this); }
+    ~RecordingTouchSink() override { setTouchSink(m_previous); }
 
-  void touch(const TouchReport& report) override {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_reports.push_back(report);
-    m_changed.notify_all();
-  }
+    void touch(const TouchReport& report) override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_reports.push_back(report);
+        m_changed.notify_all();
+    }
 
-  // True once at least `count` reports came, waiting at most `ms` milliseconds.
-  bool waitFor(size_t count, long ms) {
-    std::unique_lock<std::mutex> hold(m_lock);
-    return m_changed.wait_for(hold, std::chrono::milliseconds(ms),
-                              [&] { return m_reports.size() >= count; });
-  }
+    // True once at least `count` reports came, waiting at most `ms` milliseconds.
+    bool waitFor(size_t count, long ms)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_changed.wait_for(hold, std::chrono::milliseconds(ms),
+                                  [&] { return m_reports.size() >= count; });
+    }
 
-  std::vector<TouchReport> reports() const {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_reports;
-  }
+    std::vector<TouchReport> reports() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_reports;
+    }
 
-  size_t count() const {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_reports.size();
-  }
+    size_t count() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_reports.size();
+    }
 
-  void clear() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_reports.clear();
-  }
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_reports.clear();
+    }
 
- private:
-  RecordingTouchSink(const RecordingTouchSink&) = delete;
-  RecordingTouchSink& operator=(const RecordingTouchSink&) = delete;
+private:
+    RecordingTouchSink(const RecordingTouchSink&) = delete;
+    RecordingTouchSink& operator=(const RecordingTouchSink&) = delete;
 
-  TouchSink* m_previous;
-  mutable std::mutex m_lock;
-  std::condition_variable m_changed;
-  std::vector<TouchReport> m_reports;
+    TouchSink* m_previous;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<TouchReport> m_reports;
 };
 
 }  // namespace host

@@ -4,20 +4,18 @@
 
 TimerInterface::TimerInterface() {}
 
-TimerInterface::~TimerInterface() {
-  host::TimerService::instance().cancelAll(this);
-}
+TimerInterface::~TimerInterface() { host::TimerService::instance().cancelAll(this); }
 
 void TimerInterface::timerDone(int) {}
 
-bool TimerInterface::timerStart(long duration, bool repeat, int id) {
-  return host::TimerService::instance().start(this, id, duration, repeat);
+bool TimerInterface::timerStart(long duration, bool repeat, int id)
+{
+    return host::TimerService::instance().start(this, id, duration, repeat);
 }
 
-void TimerInterface::timerStop(int id) {
-  host::TimerService::instance().stop(this, id);
-}
+void TimerInterface::timerStop(int id) { host::TimerService::instance().stop(this, id); }
 
-bool TimerInterface::isTimerRunning(int id) {
-  return host::TimerService::instance().isRunning(this, id);
+bool TimerInterface::isTimerRunning(int id)
+{
+    return host::TimerService::instance().isRunning(this, id);
 }

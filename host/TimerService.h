@@ -20,29 +20,29 @@ class TimerInterface;
 namespace host {
 
 class TimerService {
- public:
-  static TimerService& instance();
+public:
+    static TimerService& instance();
 
-  bool start(TimerInterface* target, int id, long ms, bool repeat);
-  void stop(TimerInterface* target, int id);
-  bool isRunning(const TimerInterface* target, int id) const;
-  // Stops every timer of `target` and waits for its timerDone running on another thread.
-  void cancelAll(TimerInterface* target);
+    bool start(TimerInterface* target, int id, long ms, bool repeat);
+    void stop(TimerInterface* target, int id);
+    bool isRunning(const TimerInterface* target, int id) const;
+    // Stops every timer of `target` and waits for its timerDone running on another thread.
+    void cancelAll(TimerInterface* target);
 
-  void setManual(bool manual);
-  bool isManual() const;
-  // Manual time only: moves the clock `ms` milliseconds on, firing every timer that falls
-  // due, in deadline order, on the calling thread.
-  void advance(long ms);
-  // Milliseconds on the service's clock (manual or monotonic).
-  long long now() const;
-  // Timers running, of all targets.
-  size_t pending() const;
+    void setManual(bool manual);
+    bool isManual() const;
+    // Manual time only: moves the clock `ms` milliseconds on, firing every timer that falls
+    // due, in deadline order, on the calling thread.
+    void advance(long ms);
+    // Milliseconds on the service's clock (manual or monotonic).
+    long long now() const;
+    // Timers running, of all targets.
+    size_t pending() const;
 
- private:
-  TimerService();
-  struct Impl;
-  Impl* m_impl;
+private:
+    TimerService();
+    struct Impl;
+    Impl* m_impl;
 };
 
 }  // namespace host

@@ -25,23 +25,23 @@ class InputHandler;
 namespace host {
 
 struct TouchReport {
-  const CalibratedTouchHandler* handler;  // who reported it
-  bool down;                              // touch (true) or release (false)
-  GfPoint raw;                            // controller units, before calibration
-  GfPoint screen;                         // after calibration
+    const CalibratedTouchHandler* handler;  // who reported it
+    bool down;                              // touch (true) or release (false)
+    GfPoint raw;                            // controller units, before calibration
+    GfPoint screen;                         // after calibration
 };
 
 class TouchSink {
- public:
-  virtual ~TouchSink();
-  virtual void touch(const TouchReport& report) = 0;
+public:
+    virtual ~TouchSink();
+    virtual void touch(const TouchReport& report) = 0;
 };
 
 // Receives the events handlers post; the sink owns each one.
 class EventSink {
- public:
-  virtual ~EventSink();
-  virtual void posted(InputHandler* from, std::unique_ptr<Event> event) = 0;
+public:
+    virtual ~EventSink();
+    virtual void posted(InputHandler* from, std::unique_ptr<Event> event) = 0;
 };
 
 // Installs the process-wide sink (null removes it); returns the previous one. When this

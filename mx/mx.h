@@ -54,9 +54,9 @@ typedef void (*MxThreadEntry)(long, long, long, long, long, long, long, long, lo
  * size are accepted and not used. The priority is applied as by
  * mxThreadSetPriority, whose result is ignored. Returns the thread, or
  * MX_THREAD_ERROR. */
-MxThread mxThreadSpawn(const char* name, int priority, int stackSize, MxThreadEntry entry,
-                       long a1, long a2, long a3, long a4, long a5,
-                       long a6, long a7, long a8, long a9, long a10);
+MxThread mxThreadSpawn(const char* name, int priority, int stackSize, MxThreadEntry entry, long a1,
+                       long a2, long a3, long a4, long a5, long a6, long a7, long a8, long a9,
+                       long a10);
 /* Cancels the thread; 0 or the thread library's error code. */
 int mxThreadDelete(MxThread thread);
 MxThread mxThreadIdSelf(void);

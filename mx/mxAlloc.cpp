@@ -7,26 +7,14 @@
 
 extern "C" {
 
-void* mxMallocByHeap(void* /*heap*/, unsigned size)
-{
-    return std::malloc(size);
-}
+void* mxMallocByHeap(void* /*heap*/, unsigned size) { return std::malloc(size); }
 
-void mxFreeByHeap(void* /*heap*/, void* block)
-{
-    std::free(block);
-}
+void mxFreeByHeap(void* /*heap*/, void* block) { std::free(block); }
 
 // The heap descriptor is never consulted on Linux, so the default heap is
 // passed as null whether or not it has been set up.
-void* mxMalloc(unsigned size)
-{
-    return mxMallocByHeap(nullptr, size);
-}
+void* mxMalloc(unsigned size) { return mxMallocByHeap(nullptr, size); }
 
-void mxFree(void* block)
-{
-    mxFreeByHeap(nullptr, block);
-}
+void mxFree(void* block) { mxFreeByHeap(nullptr, block); }
 
-} // extern "C"
+}  // extern "C"

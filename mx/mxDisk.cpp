@@ -45,22 +45,25 @@ FsSpace space(const char* path)
 {
     FsSpace s;
     struct statvfs fs;
-    if (statvfs(path, &fs) != 0) return s;
+    if (statvfs(path, &fs) != 0)
+        return s;
     unsigned long long block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
     s.total = block * fs.f_blocks;
     s.available = block * fs.f_bavail;
     return s;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
 int mxDiskSetRoot(const char* root)
 {
-    if (!root) root = "";
+    if (!root)
+        root = "";
     std::string base(root);
-    while (!base.empty() && base.back() == '/') base.pop_back();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
     if ((root[0] != '\0' && root[0] != '/') || base.size() + sizeof kUserDir >= PATH_MAX) {
         errno = EINVAL;
         return -1;
@@ -92,10 +95,7 @@ const char* mxDiskRootDir(void)
     return g_paths.root;
 }
 
-unsigned long long mxDiskFree(void)
-{
-    return space(currentPaths().user).available;
-}
+unsigned long long mxDiskFree(void) { return space(currentPaths().user).available; }
 
 unsigned long long mxDiskSize(void)
 {
@@ -108,19 +108,22 @@ int mxDiskClean(void)
     StoragePaths paths = currentPaths();
     MxDir dir;
     int opened = mxDirOpen(paths.user, &dir);
-    if (opened != 0) return opened;
+    if (opened != 0)
+        return opened;
     char name[MX_DIR_NAME_SIZE];
     std::string entry;
     while (mxDirRead(&dir, name) == 0) {
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
         // Only what sits directly in the storage goes: a file, or a directory that is
         // already empty. Links are removed, never followed.
         entry.assign(paths.user).append(name);
-        if (unlink(entry.c_str()) != 0) rmdir(entry.c_str());
+        if (unlink(entry.c_str()) != 0)
+            rmdir(entry.c_str());
     }
     mxDirClose(&dir);
     std::string token = std::string(paths.product) + kToken;
     return unlink(token.c_str());
 }
 
-} // extern "C"
+}  // extern "C"

@@ -23,23 +23,27 @@ const size_t kPrintfSize = 1024;
 uint16_t statFlags(const char* path, mode_t mode)
 {
     uint16_t flags = MX_FILE_TYPE_OTHER;
-    if (S_ISREG(mode)) flags = MX_FILE_TYPE_FILE;
-    else if (S_ISDIR(mode)) flags = MX_FILE_TYPE_DIR;
-    if (mode & S_IRUSR) flags |= MX_FILE_OWNER_READ;
-    if (mode & S_IWUSR) flags |= MX_FILE_OWNER_WRITE;
-    if (mode & S_IXUSR) flags |= MX_FILE_OWNER_EXEC;
-    if (path[0] == '.') flags |= MX_FILE_DOT_PATH;
+    if (S_ISREG(mode))
+        flags = MX_FILE_TYPE_FILE;
+    else if (S_ISDIR(mode))
+        flags = MX_FILE_TYPE_DIR;
+    if (mode & S_IRUSR)
+        flags |= MX_FILE_OWNER_READ;
+    if (mode & S_IWUSR)
+        flags |= MX_FILE_OWNER_WRITE;
+    if (mode & S_IXUSR)
+        flags |= MX_FILE_OWNER_EXEC;
+    if (path[0] == '.')
+        flags |= MX_FILE_DOT_PATH;
     return flags;
 }
 
-unsigned twoDigits(int value)
-{
-    return static_cast<unsigned>(value) % 100u;
-}
+unsigned twoDigits(int value) { return static_cast<unsigned>(value) % 100u; }
 
 long sizeResult(int statResult, const struct stat& st)
 {
-    if (statResult != 0) return -1;
+    if (statResult != 0)
+        return -1;
     if (st.st_size > LONG_MAX) {
         errno = EOVERFLOW;
         return -1;
@@ -53,7 +57,8 @@ int copyStream(FILE* in, FILE* out)
     char piece[kCopyPiece];
     size_t n;
     while ((n = std::fread(piece, 1, sizeof piece, in)) > 0) {
-        if (std::fwrite(piece, 1, n, out) != n) return -1;
+        if (std::fwrite(piece, 1, n, out) != n)
+            return -1;
     }
     return std::ferror(in) ? -1 : 0;
 }
@@ -61,36 +66,42 @@ int copyStream(FILE* in, FILE* out)
 bool sameFile(const char* a, const char* b)
 {
     struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // The path variants of the descriptor calls: open read-only, call, close.
 template <class Call>
 int onOpenedFile(const char* path, Call call)
 {
-    if (!path) return mx::invalidArgument();
+    if (!path)
+        return mx::invalidArgument();
     int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     int result = call(fd);
     close(fd);
     return result;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
 int mxFileStat(const char* path, MxFileInfo* info)
 {
-    if (!path || !info) return mx::invalidArgument();
+    if (!path || !info)
+        return mx::invalidArgument();
     struct stat st;
-    if (stat(path, &st) != 0) return -1;
+    if (stat(path, &st) != 0)
+        return -1;
     std::memset(info, 0, sizeof *info);
     info->flags = statFlags(path, st.st_mode);
     info->size = static_cast<uint32_t>(st.st_size);
     time_t modified = st.st_mtime;
     struct tm local;
-    if (!localtime_r(&modified, &local)) return -1;
+    if (!localtime_r(&modified, &local))
+        return -1;
     info->month = static_cast<uint8_t>(local.tm_mon + 1);
     info->day = static_cast<uint8_t>(local.tm_mday);
     info->year = static_cast<uint16_t>(local.tm_year + 1900);
@@ -98,8 +109,8 @@ int mxFileStat(const char* path, MxFileInfo* info)
     info->minute = static_cast<uint8_t>(local.tm_min);
     info->second = static_cast<uint8_t>(local.tm_sec);
     // Each field is held to its width, so the texts always fit their records.
-    std::snprintf(info->time, sizeof info->time, "%02u:%02u:%02u", twoDigits(local.tm_hour), twoDigits(local.tm_min),
-                  twoDigits(local.tm_sec));
+    std::snprintf(info->time, sizeof info->time, "%02u:%02u:%02u", twoDigits(local.tm_hour),
+                  twoDigits(local.tm_min), twoDigits(local.tm_sec));
     std::snprintf(info->date, sizeof info->date, "%02u/%02u/%04u", twoDigits(local.tm_mon + 1),
                   twoDigits(local.tm_mday), static_cast<unsigned>(local.tm_year + 1900) % 10000u);
     return 0;
@@ -107,17 +118,21 @@ int mxFileStat(const char* path, MxFileInfo* info)
 
 int mxFileDelete(const char* path)
 {
-    if (!path) return mx::invalidArgument();
+    if (!path)
+        return mx::invalidArgument();
     return unlink(path);
 }
 
 int mxFileCopy(const char* source, const char* destination)
 {
-    if (!source || !destination) return mx::invalidArgument();
+    if (!source || !destination)
+        return mx::invalidArgument();
     // Opening the destination truncates it: copying a file onto itself would empty it.
-    if (sameFile(source, destination)) return mx::invalidArgument();
+    if (sameFile(source, destination))
+        return mx::invalidArgument();
     FILE* in = std::fopen(source, "rb");
-    if (!in) return -1;
+    if (!in)
+        return -1;
     FILE* out = std::fopen(destination, "wb");
     if (!out) {
         int saved = errno;
@@ -142,7 +157,8 @@ int mxFileCopy(const char* source, const char* destination)
 
 long mxFileSize(const char* path)
 {
-    if (!path) return mx::invalidArgument();
+    if (!path)
+        return mx::invalidArgument();
     struct stat st;
     return sizeResult(stat(path, &st), st);
 }
@@ -155,9 +171,11 @@ long mxFileSizeByFd(int fd)
 
 int mxFileSystemStat(const char* path, MxFsInfo* info)
 {
-    if (!path || !info) return mx::invalidArgument();
+    if (!path || !info)
+        return mx::invalidArgument();
     struct statvfs fs;
-    if (statvfs(path, &fs) != 0) return -1;
+    if (statvfs(path, &fs) != 0)
+        return -1;
     info->reserved = 0;
     info->blockSize = static_cast<uint32_t>(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
     info->totalBlocks = static_cast<uint32_t>(fs.f_blocks);
@@ -167,23 +185,21 @@ int mxFileSystemStat(const char* path, MxFsInfo* info)
 
 int mxFileTimeGet(const char* path, long* time, long* seconds)
 {
-    if (!path) return mx::invalidArgument();
+    if (!path)
+        return mx::invalidArgument();
     struct stat st;
-    if (stat(path, &st) != 0) return -1;
-    if (time) *time = static_cast<long>(st.st_mtime);
-    if (seconds) *seconds = 0;
+    if (stat(path, &st) != 0)
+        return -1;
+    if (time)
+        *time = static_cast<long>(st.st_mtime);
+    if (seconds)
+        *seconds = 0;
     return 0;
 }
 
-int mxFileFTimeSet(int, long, long)
-{
-    return -1;
-}
+int mxFileFTimeSet(int, long, long) { return -1; }
 
-int mxFileFStatAttrib(int, unsigned, unsigned)
-{
-    return -1;
-}
+int mxFileFStatAttrib(int, unsigned, unsigned) { return -1; }
 
 int mxFileTimeSet(const char* path, long time, long seconds)
 {
@@ -197,20 +213,23 @@ int mxFileStatAttrib(const char* path, unsigned attributes, unsigned mask)
 
 int mxFdPrintf(int fd, const char* format, ...)
 {
-    if (!format) return mx::invalidArgument();
+    if (!format)
+        return mx::invalidArgument();
     char text[kPrintfSize];
     va_list args;
     va_start(args, format);
     int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (n < 0) return -1;
+    if (n < 0)
+        return -1;
     size_t length = static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1;
     return static_cast<int>(write(fd, text, length));
 }
 
 int mxPrintf(const char* format, ...)
 {
-    if (!format) return mx::invalidArgument();
+    if (!format)
+        return mx::invalidArgument();
     va_list args;
     va_start(args, format);
     int n = std::vprintf(format, args);
@@ -218,4 +237,4 @@ int mxPrintf(const char* format, ...)
     return n;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -24,14 +24,14 @@ typedef struct MxDir {
 #define MX_DIR_NAME_SIZE 256
 
 /* flags of MxFileInfo */
-#define MX_FILE_TYPE_MASK   0x03
-#define MX_FILE_TYPE_OTHER  0x00
-#define MX_FILE_TYPE_DIR    0x01
-#define MX_FILE_TYPE_FILE   0x02
-#define MX_FILE_OWNER_READ  0x04
+#define MX_FILE_TYPE_MASK 0x03
+#define MX_FILE_TYPE_OTHER 0x00
+#define MX_FILE_TYPE_DIR 0x01
+#define MX_FILE_TYPE_FILE 0x02
+#define MX_FILE_OWNER_READ 0x04
 #define MX_FILE_OWNER_WRITE 0x08
-#define MX_FILE_OWNER_EXEC  0x10
-#define MX_FILE_DOT_PATH    0x80 /* the path as given begins with '.' */
+#define MX_FILE_OWNER_EXEC 0x10
+#define MX_FILE_DOT_PATH 0x80 /* the path as given begins with '.' */
 
 typedef struct MxFileInfo {
     uint16_t flags;
@@ -47,10 +47,10 @@ typedef struct MxFileInfo {
 } MxFileInfo;
 
 typedef struct MxFsInfo {
-    uint32_t reserved;    /* always 0 */
+    uint32_t reserved; /* always 0 */
     uint32_t blockSize;
     uint32_t totalBlocks;
-    uint32_t freeBlocks;  /* available to ordinary users */
+    uint32_t freeBlocks; /* available to ordinary users */
 } MxFsInfo;
 
 /* Directories */

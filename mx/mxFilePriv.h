@@ -13,6 +13,6 @@ inline int invalidArgument()
     return -1;
 }
 
-} // namespace mx
+}  // namespace mx
 
 #endif

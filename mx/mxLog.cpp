@@ -21,10 +21,7 @@ MxLogger* g_head = nullptr;
 MxMutex g_listLock = nullptr;
 std::once_flag g_listLockOnce;
 
-MxLogger* head()
-{
-    return __atomic_load_n(&g_head, __ATOMIC_ACQUIRE);
-}
+MxLogger* head() { return __atomic_load_n(&g_head, __ATOMIC_ACQUIRE); }
 
 MxLogger* nextOf(const MxLogger* channel)
 {
@@ -37,15 +34,13 @@ void publish(MxLogger* channel)
     __atomic_store_n(&g_head, channel, __ATOMIC_RELEASE);
 }
 
-int levelOf(const MxLogger* channel)
-{
-    return __atomic_load_n(&channel->level, __ATOMIC_RELAXED);
-}
+int levelOf(const MxLogger* channel) { return __atomic_load_n(&channel->level, __ATOMIC_RELAXED); }
 
 // Copies with the layer's text limit: at most 255 characters and the terminator.
 void copyText(char* to, const char* from)
 {
-    if (!from) from = "";
+    if (!from)
+        from = "";
     size_t length = strnlen(from, MX_LOG_TEXT_SIZE - 1);
     std::memmove(to, from, length);
     to[length] = '\0';
@@ -62,7 +57,8 @@ public:
     }
     ~ListLock()
     {
-        if (m_held) mxMutexUnlock(g_listLock);
+        if (m_held)
+            mxMutexUnlock(g_listLock);
     }
     ListLock(const ListLock&) = delete;
     ListLock& operator=(const ListLock&) = delete;
@@ -74,7 +70,8 @@ private:
 MxLogger* find(const char* name)
 {
     for (MxLogger* channel = head(); channel; channel = nextOf(channel))
-        if (std::strcmp(channel->name, name) == 0) return channel;
+        if (std::strcmp(channel->name, name) == 0)
+            return channel;
     return nullptr;
 }
 
@@ -83,10 +80,13 @@ MxLogger* find(const char* name)
 template <class Action>
 bool withPrinter(MxLogger* channel, const char* printerName, Action action)
 {
-    if (!channel || !printerName || mxMutexLock(channel->lock, MX_WAIT_FOREVER) != 0) return false;
+    if (!channel || !printerName || mxMutexLock(channel->lock, MX_WAIT_FOREVER) != 0)
+        return false;
     MxLogPrinter* p = channel->printers;
-    while (p && std::strcmp(p->name, printerName) != 0) p = p->next;
-    if (p) action(*p);
+    while (p && std::strcmp(p->name, printerName) != 0)
+        p = p->next;
+    if (p)
+        action(*p);
     mxMutexUnlock(channel->lock);
     return p != nullptr;
 }
@@ -95,7 +95,8 @@ bool withPrinter(MxLogger* channel, const char* printerName, Action action)
 MxLogger* newChannel()
 {
     MxLogger* channel = static_cast<MxLogger*>(mxMalloc(sizeof(MxLogger)));
-    if (!channel) return nullptr;
+    if (!channel)
+        return nullptr;
     std::memset(channel, 0, sizeof *channel);
     channel->lock = mxMutexCreate();
     if (!channel->lock) {
@@ -108,9 +109,11 @@ MxLogger* newChannel()
 MxLogger* createRoot()
 {
     ListLock hold;
-    if (MxLogger* root = find("")) return root;
+    if (MxLogger* root = find(""))
+        return root;
     MxLogger* root = newChannel();
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     root->level = kRootLevel;
     publish(root);
     return root;
@@ -118,26 +121,31 @@ MxLogger* createRoot()
 
 void doLog(MxLogger* channel, int level, const char* format, va_list args)
 {
-    if (!channel || !format || levelOf(channel) < level) return;
-    if (mxMutexLock(channel->lock, MX_WAIT_FOREVER) != 0) return;
+    if (!channel || !format || levelOf(channel) < level)
+        return;
+    if (mxMutexLock(channel->lock, MX_WAIT_FOREVER) != 0)
+        return;
     std::vsnprintf(channel->message, sizeof channel->message, format, args);
     if (channel->printers) {
         for (MxLogPrinter* p = channel->printers; p; p = p->next)
-            if (p->level >= level) p->callback(channel->message);
+            if (p->level >= level)
+                p->callback(channel->message);
     } else {
         std::fprintf(stdout, "%s\n", channel->message);
     }
     mxMutexUnlock(channel->lock);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
 MxLogger* getLogger(const char* name)
 {
-    if (!name) name = "";
-    if (MxLogger* channel = find(name)) return channel;
+    if (!name)
+        name = "";
+    if (MxLogger* channel = find(name))
+        return channel;
     return name[0] == '\0' ? createRoot() : nullptr;
 }
 
@@ -147,24 +155,32 @@ MxLogger* getParent(const char* name)
     copyText(ancestor, name);
     for (;;) {
         char* dot = std::strrchr(ancestor, '.');
-        if (dot) *dot = '\0';
-        else ancestor[0] = '\0';
+        if (dot)
+            *dot = '\0';
+        else
+            ancestor[0] = '\0';
         MxLogger* found = getLogger(ancestor);
-        if (found || ancestor[0] == '\0') return found;
+        if (found || ancestor[0] == '\0')
+            return found;
     }
 }
 
 MxLogger* mxLogGetLogger(const char* name)
 {
-    if (!name) name = "";
-    if (MxLogger* channel = getLogger(name)) return channel;
+    if (!name)
+        name = "";
+    if (MxLogger* channel = getLogger(name))
+        return channel;
     ListLock hold;
     // Another thread may have created it since the look-up above.
-    if (MxLogger* channel = find(name)) return channel;
+    if (MxLogger* channel = find(name))
+        return channel;
     MxLogger* parent = getParent(name);
-    if (!parent) return nullptr;
+    if (!parent)
+        return nullptr;
     MxLogger* channel = newChannel();
-    if (!channel) return nullptr;
+    if (!channel)
+        return nullptr;
     channel->level = levelOf(parent);
     copyText(channel->name, name);
     copyText(channel->formatter, parent->formatter);
@@ -177,9 +193,11 @@ MxLogger* mxLogGetLogger(const char* name)
 
 void mxLogAddPrinter(MxLogger* channel, const char* printerName, MxLogCallback callback)
 {
-    if (!channel || !callback) return;
+    if (!channel || !callback)
+        return;
     MxLogPrinter* printer = static_cast<MxLogPrinter*>(mxMalloc(sizeof(MxLogPrinter)));
-    if (!printer) return;
+    if (!printer)
+        return;
     printer->level = kPrinterLevel;
     printer->callback = callback;
     copyText(printer->name, printerName);
@@ -195,17 +213,16 @@ void mxLogAddPrinter(MxLogger* channel, const char* printerName, MxLogCallback c
 
 void mxLogSetLevel(MxLogger* channel, int level)
 {
-    if (channel) __atomic_store_n(&channel->level, level, __ATOMIC_RELAXED);
+    if (channel)
+        __atomic_store_n(&channel->level, level, __ATOMIC_RELAXED);
 }
 
-int mxLogGetLevel(MxLogger* channel)
-{
-    return channel ? levelOf(channel) : -1;
-}
+int mxLogGetLevel(MxLogger* channel) { return channel ? levelOf(channel) : -1; }
 
 void mxLogSetLevelByName(const char* name, int level)
 {
-    if (name) mxLogSetLevel(find(name), level);
+    if (name)
+        mxLogSetLevel(find(name), level);
 }
 
 int mxLogGetPrinterLevel(MxLogger* channel, const char* printerName)
@@ -220,14 +237,12 @@ void mxLogSetPrinterLevel(MxLogger* channel, const char* printerName, int level)
     withPrinter(channel, printerName, [&](MxLogPrinter& p) { p.level = level; });
 }
 
-char* mxLogGetFormatter(MxLogger* channel)
-{
-    return channel ? channel->formatter : nullptr;
-}
+char* mxLogGetFormatter(MxLogger* channel) { return channel ? channel->formatter : nullptr; }
 
 void mxLogSetFormatter(MxLogger* channel, const char* text)
 {
-    if (!channel || !text) return;
+    if (!channel || !text)
+        return;
     mxMutexLock(channel->lock, MX_WAIT_FOREVER);
     copyText(channel->formatter, text);
     mxMutexUnlock(channel->lock);
@@ -257,13 +272,13 @@ void mxLogReset(void)
     }
 }
 
-#define MX_LOG_AT(function, level)                          \
+#define MX_LOG_AT(function, level)                            \
     void function(MxLogger* channel, const char* format, ...) \
-    {                                                       \
-        va_list args;                                       \
-        va_start(args, format);                             \
-        doLog(channel, level, format, args);                \
-        va_end(args);                                       \
+    {                                                         \
+        va_list args;                                         \
+        va_start(args, format);                               \
+        doLog(channel, level, format, args);                  \
+        va_end(args);                                         \
     }
 
 MX_LOG_AT(fatal, MX_LOG_FATAL)
@@ -274,4 +289,4 @@ MX_LOG_AT(debug, MX_LOG_DEBUG)
 
 #undef MX_LOG_AT
 
-} // extern "C"
+}  // extern "C"

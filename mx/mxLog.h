@@ -21,8 +21,8 @@ extern "C" {
 
 #define MX_LOG_FATAL 1
 #define MX_LOG_ERROR 2
-#define MX_LOG_WARN  3
-#define MX_LOG_INFO  4
+#define MX_LOG_WARN 3
+#define MX_LOG_INFO 4
 #define MX_LOG_DEBUG 5
 
 #define MX_LOG_TEXT_SIZE 256
@@ -43,7 +43,7 @@ typedef struct MxLogger {
     char formatter[MX_LOG_TEXT_SIZE]; /* kept and inherited, not applied */
     MxMutex lock;                     /* serialises formatting and printing */
     MxLogPrinter* printers;
-    struct MxLogger* next;            /* the process-wide list, newest first */
+    struct MxLogger* next; /* the process-wide list, newest first */
 } MxLogger;
 
 /* The channel of that name, created below its nearest ancestor if missing; null if out of

@@ -8,7 +8,8 @@
 
 namespace {
 
-const uint32_t kClassSizes[MX_MEM_CLASSES] = {48, 128, 512, 1024, 2304, 4352, 10240, 18432, 26624, 34816};
+const uint32_t kClassSizes[MX_MEM_CLASSES] = {48,   128,   512,   1024,  2304,
+                                              4352, 10240, 18432, 26624, 34816};
 
 MxHeap* g_defaultHeap = nullptr;
 MxLogger* g_memLog = nullptr;
@@ -24,7 +25,7 @@ void releaseChain(void* block)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -36,7 +37,8 @@ void mxMemInit(void)
         // A live heap is kept as it is: setting it up again would drop its lists.
         if (!heap || !heap->lock) {
             bool fresh = heap == nullptr;
-            if (fresh) heap = static_cast<MxHeap*>(std::malloc(sizeof(MxHeap)));
+            if (fresh)
+                heap = static_cast<MxHeap*>(std::malloc(sizeof(MxHeap)));
             if (heap) {
                 MxMutex lock = mxMutexCreate();
                 if (lock) {
@@ -44,7 +46,8 @@ void mxMemInit(void)
                     heap->lock = lock;
                     heap->classCount = MX_MEM_CLASSES;
                     std::memcpy(heap->sizes, kClassSizes, sizeof heap->sizes);
-                    for (void*& list : heap->freeLists) list = nullptr;
+                    for (void*& list : heap->freeLists)
+                        list = nullptr;
                     mxMutexUnlock(lock);
                     __atomic_store_n(&g_defaultHeap, heap, __ATOMIC_RELEASE);
                 } else if (fresh) {
@@ -60,7 +63,8 @@ void mxMemDeinit(void)
 {
     std::lock_guard<std::mutex> hold(g_lifecycle);
     MxHeap* heap = __atomic_load_n(&g_defaultHeap, __ATOMIC_ACQUIRE);
-    if (!heap || !heap->lock) return;
+    if (!heap || !heap->lock)
+        return;
     mxMutexLock(heap->lock, MX_WAIT_FOREVER);
     for (unsigned i = 0; i < heap->classCount && i < MX_MEM_CLASSES; ++i) {
         releaseChain(heap->freeLists[i]);
@@ -71,14 +75,8 @@ void mxMemDeinit(void)
     heap->lock = nullptr;
 }
 
-unsigned mxMemGetMaxSize(void)
-{
-    return MX_MEM_MAX_SIZE;
-}
+unsigned mxMemGetMaxSize(void) { return MX_MEM_MAX_SIZE; }
 
-MxHeap* mxMemDefaultHeap(void)
-{
-    return __atomic_load_n(&g_defaultHeap, __ATOMIC_ACQUIRE);
-}
+MxHeap* mxMemDefaultHeap(void) { return __atomic_load_n(&g_defaultHeap, __ATOMIC_ACQUIRE); }
 
-} // extern "C"
+}  // extern "C"

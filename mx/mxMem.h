@@ -19,10 +19,11 @@ extern "C" {
 #define MX_MEM_MAX_SIZE 34816u /* the largest size class, 0x8800 */
 
 typedef struct MxHeap {
-    uint32_t sizes[MX_MEM_CLASSES];  /* 48 ... 34816 bytes */
-    void* freeLists[MX_MEM_CLASSES]; /* chains of free blocks; a block's first word links the next */
+    uint32_t sizes[MX_MEM_CLASSES]; /* 48 ... 34816 bytes */
+    void*
+        freeLists[MX_MEM_CLASSES]; /* chains of free blocks; a block's first word links the next */
     uint16_t classCount;
-    MxMutex lock;                    /* guards the lists */
+    MxMutex lock; /* guards the lists */
 } MxHeap;
 
 /* Creates the default heap (once) and opens the log channel "comps.mxMem". */

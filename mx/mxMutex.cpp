@@ -8,10 +8,10 @@
 #include <new>
 
 struct LinuxMutex {
-    pthread_mutex_t m_mutex;              // recursive
-    MxWaitQueue m_wait;                   // woken on every release
-    std::atomic<pthread_t> m_ownerTID;    // last acquirer; not cleared on unlock
-    std::atomic<int> m_depth;             // the owner's lock count; 0 once it has let go
+    pthread_mutex_t m_mutex;            // recursive
+    MxWaitQueue m_wait;                 // woken on every release
+    std::atomic<pthread_t> m_ownerTID;  // last acquirer; not cleared on unlock
+    std::atomic<int> m_depth;           // the owner's lock count; 0 once it has let go
 };
 
 namespace {
@@ -27,10 +27,7 @@ int tryLock(LinuxMutex* m)
     return 0;
 }
 
-bool tryAcquire(void* ctx)
-{
-    return tryLock(static_cast<LinuxMutex*>(ctx)) == 0;
-}
+bool tryAcquire(void* ctx) { return tryLock(static_cast<LinuxMutex*>(ctx)) == 0; }
 
 bool ownedByCaller(const LinuxMutex* m)
 {
@@ -38,7 +35,7 @@ bool ownedByCaller(const LinuxMutex* m)
            m->m_depth.load(std::memory_order_relaxed) > 0;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -114,4 +111,4 @@ void mxMutexDestroy(MxMutex m)
     mxFree(m);
 }
 
-} // extern "C"
+}  // extern "C"

@@ -15,12 +15,16 @@ namespace mx {
 uint32_t pickHostAddress(const char* name, HostResolver resolve)
 {
     HostEntry entry;
-    if (!name || !resolve(name, entry) || entry.addresses.empty()) return 0;
+    if (!name || !resolve(name, entry) || entry.addresses.empty())
+        return 0;
     const uint32_t loopback = htonl(INADDR_LOOPBACK);
-    if (entry.addresses[0] != loopback) return entry.addresses[0];
-    if (entry.addresses.size() > 1) return entry.addresses[1];
+    if (entry.addresses[0] != loopback)
+        return entry.addresses[0];
+    if (entry.addresses.size() > 1)
+        return entry.addresses[1];
     HostEntry official;
-    if (!entry.officialName.empty() && resolve(entry.officialName.c_str(), official) && !official.addresses.empty())
+    if (!entry.officialName.empty() && resolve(entry.officialName.c_str(), official) &&
+        !official.addresses.empty())
         return official.addresses[0];
     return loopback;
 }
@@ -36,7 +40,8 @@ bool systemResolve(const char* name, HostEntry& entry)
     while ((rc = gethostbyname_r(name, &host, work.data(), work.size(), &found, &herr)) == ERANGE &&
            work.size() < (1u << 20))
         work.resize(work.size() * 2);
-    if (rc != 0 || !found || found->h_addrtype != AF_INET || found->h_length != 4) return false;
+    if (rc != 0 || !found || found->h_addrtype != AF_INET || found->h_length != 4)
+        return false;
     entry.officialName = found->h_name ? found->h_name : "";
     entry.addresses.clear();
     for (char** a = found->h_addr_list; a && *a; ++a) {
@@ -47,18 +52,16 @@ bool systemResolve(const char* name, HostEntry& entry)
     return true;
 }
 
-} // namespace mx
+}  // namespace mx
 
 extern "C" {
 
-uint32_t mxGetHostByName(const char* name)
-{
-    return mx::pickHostAddress(name, mx::systemResolve);
-}
+uint32_t mxGetHostByName(const char* name) { return mx::pickHostAddress(name, mx::systemResolve); }
 
 void mxInetNtoa(uint32_t address, char* text)
 {
-    if (!text) return;
+    if (!text)
+        return;
     struct in_addr in;
     in.s_addr = address;
     inet_ntop(AF_INET, &in, text, INET_ADDRSTRLEN);
@@ -67,14 +70,16 @@ void mxInetNtoa(uint32_t address, char* text)
 uint32_t mxInetAddr(const char* text)
 {
     struct in_addr in;
-    if (!text || inet_aton(text, &in) == 0) return 0;
+    if (!text || inet_aton(text, &in) == 0)
+        return 0;
     return in.s_addr;
 }
 
 int mxGetHostName(char* buffer, int size)
 {
-    if (!buffer || size <= 0) return mx::invalidArgument();
+    if (!buffer || size <= 0)
+        return mx::invalidArgument();
     return gethostname(buffer, static_cast<size_t>(size));
 }
 
-} // extern "C"
+}  // extern "C"

@@ -11,7 +11,7 @@ namespace mx {
 
 struct HostEntry {
     std::string officialName;
-    std::vector<uint32_t> addresses; // IPv4, network byte order, in the resolver's order
+    std::vector<uint32_t> addresses;  // IPv4, network byte order, in the resolver's order
 };
 
 // Fills entry for name; false when the name does not resolve.
@@ -25,6 +25,6 @@ uint32_t pickHostAddress(const char* name, HostResolver resolve);
 // The system's resolver (the hosts file, DNS...).
 bool systemResolve(const char* name, HostEntry& entry);
 
-} // namespace mx
+}  // namespace mx
 
 #endif

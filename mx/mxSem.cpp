@@ -10,22 +10,16 @@
 
 struct LinuxSem {
     sem_t m_sem;
-    MxWaitQueue m_wait; // woken on every give, flush and destruction
+    MxWaitQueue m_wait;  // woken on every give, flush and destruction
 };
 
 namespace {
 
-bool tryTake(void* ctx)
-{
-    return sem_trywait(&static_cast<LinuxSem*>(ctx)->m_sem) == 0;
-}
+bool tryTake(void* ctx) { return sem_trywait(&static_cast<LinuxSem*>(ctx)->m_sem) == 0; }
 
-bool usable(MxSem s)
-{
-    return s != nullptr && !s->m_wait.closed();
-}
+bool usable(MxSem s) { return s != nullptr && !s->m_wait.closed(); }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -51,10 +45,7 @@ MxSem mxSemCreate(int initialCount)
     return s;
 }
 
-MxSem mxSemBinaryCreate(int initialCount)
-{
-    return mxSemCreate(initialCount);
-}
+MxSem mxSemBinaryCreate(int initialCount) { return mxSemCreate(initialCount); }
 
 int mxSemGive(MxSem s)
 {
@@ -101,4 +92,4 @@ void mxSemDestroy(MxSem s)
     mxFree(s);
 }
 
-} // extern "C"
+}  // extern "C"

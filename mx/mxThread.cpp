@@ -39,13 +39,13 @@ int fifoMax()
     return max > 0 ? max : 99;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
 MxThread mxThreadSpawn(const char* /*name*/, int priority, int /*stackSize*/, MxThreadEntry entry,
-                       long a1, long a2, long a3, long a4, long a5,
-                       long a6, long a7, long a8, long a9, long a10)
+                       long a1, long a2, long a3, long a4, long a5, long a6, long a7, long a8,
+                       long a9, long a10)
 {
     if (entry == nullptr)
         return MX_THREAD_ERROR;
@@ -72,20 +72,11 @@ MxThread mxThreadSpawn(const char* /*name*/, int priority, int /*stackSize*/, Mx
     return thread;
 }
 
-int mxThreadDelete(MxThread thread)
-{
-    return pthread_cancel(thread);
-}
+int mxThreadDelete(MxThread thread) { return pthread_cancel(thread); }
 
-MxThread mxThreadIdSelf(void)
-{
-    return pthread_self();
-}
+MxThread mxThreadIdSelf(void) { return pthread_self(); }
 
-const char* mxThreadName(void)
-{
-    return "";
-}
+const char* mxThreadName(void) { return ""; }
 
 int mxThreadSetPriority(MxThread thread, int priority)
 {
@@ -123,19 +114,10 @@ int mxThreadSuspend(int milliseconds)
     return select(0, nullptr, nullptr, nullptr, &tv) < 0 ? -1 : 0;
 }
 
-int mxThreadStackAvailable(void)
-{
-    return 0x7FFFFFFF;
-}
+int mxThreadStackAvailable(void) { return 0x7FFFFFFF; }
 
-int mxThreadPause(MxThread /*thread*/)
-{
-    return -1;
-}
+int mxThreadPause(MxThread /*thread*/) { return -1; }
 
-int mxThreadResume(MxThread /*thread*/)
-{
-    return -1;
-}
+int mxThreadResume(MxThread /*thread*/) { return -1; }
 
-} // extern "C"
+}  // extern "C"

@@ -35,10 +35,10 @@ public:
 
 private:
     pthread_mutex_t m_condMutex;
-    pthread_cond_t m_cond;       // signalled on every release
-    pthread_cond_t m_lastGone;   // signalled when the last waiter leaves a closed room
+    pthread_cond_t m_cond;      // signalled on every release
+    pthread_cond_t m_lastGone;  // signalled when the last waiter leaves a closed room
     std::atomic<int> m_deleteCalled;
-    int m_waiters;               // guarded by m_condMutex
+    int m_waiters;  // guarded by m_condMutex
 };
 
 #endif

@@ -13,7 +13,7 @@ namespace {
 const int kAdapter = 0;
 const int kError = 3;
 const int kInfo = 1;
-} // namespace
+}  // namespace
 
 MxMutex I2CNvInterface::m_i2cMutex = nullptr;
 
@@ -30,15 +30,9 @@ I2CNvInterface::~I2CNvInterface()
     m_i2cMutex = nullptr;
 }
 
-int I2CNvInterface::takeI2cSemaphore(long lTimeout)
-{
-    return mxMutexLock(m_i2cMutex, lTimeout);
-}
+int I2CNvInterface::takeI2cSemaphore(long lTimeout) { return mxMutexLock(m_i2cMutex, lTimeout); }
 
-void I2CNvInterface::giveI2cSemaphore()
-{
-    mxMutexUnlock(m_i2cMutex);
-}
+void I2CNvInterface::giveI2cSemaphore() { mxMutexUnlock(m_i2cMutex); }
 
 int I2CNvInterface::i2cOpen()
 {

@@ -16,7 +16,7 @@ public:
     I2CNvInterface();
     virtual ~I2CNvInterface();
 
-    static int takeI2cSemaphore(long lTimeout); // milliseconds, -1 for no limit
+    static int takeI2cSemaphore(long lTimeout);  // milliseconds, -1 for no limit
     static void giveI2cSemaphore();
 
 protected:

@@ -24,10 +24,7 @@ void log(int level, const char* text)
     Logger::Instance()->DiagnosticString(oidPhal, level, "%s", text);
 }
 
-bool isBlank(char c)
-{
-    return isspace(static_cast<unsigned char>(c)) != 0;
-}
+bool isBlank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Copies at most len characters and ends them with a NUL.
 int copyOut(char* buf, int len, const char* text, size_t textLength)
@@ -38,16 +35,18 @@ int copyOut(char* buf, int len, const char* text, size_t textLength)
     return static_cast<int>(n);
 }
 
-int clampInt(size_t v)
-{
-    return v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
-}
+int clampInt(size_t v) { return v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v); }
 
-} // namespace
+}  // namespace
 
 NvData::NvData(NvInterface* pInterface)
-    : m_pInterface(pInterface), m_pData(nullptr), m_iDataSize(0), m_iDataValid(0),
-      m_lDataCrc(0), m_initMode(false), m_bCrcMismatch(false)
+    : m_pInterface(pInterface),
+      m_pData(nullptr),
+      m_iDataSize(0),
+      m_iDataValid(0),
+      m_lDataCrc(0),
+      m_initMode(false),
+      m_bCrcMismatch(false)
 {
     if (!m_pInterface)
         return;
@@ -77,40 +76,19 @@ NvData::NvData(NvInterface* pInterface)
     m_iDataValid = 1;
 }
 
-NvData::~NvData()
-{
-    delete[] m_pData;
-}
+NvData::~NvData() { delete[] m_pData; }
 
-void NvData::setInitMode(bool initMode)
-{
-    m_initMode = initMode;
-}
+void NvData::setInitMode(bool initMode) { m_initMode = initMode; }
 
-bool NvData::getInitMode() const
-{
-    return m_initMode;
-}
+bool NvData::getInitMode() const { return m_initMode; }
 
-int NvData::getRunFlag()
-{
-    return m_pInterface ? m_pInterface->getRunFlag() : 0;
-}
+int NvData::getRunFlag() { return m_pInterface ? m_pInterface->getRunFlag() : 0; }
 
-int NvData::setRunFlag(int iFlag)
-{
-    return m_pInterface ? m_pInterface->setRunFlag(iFlag) : -1;
-}
+int NvData::setRunFlag(int iFlag) { return m_pInterface ? m_pInterface->setRunFlag(iFlag) : -1; }
 
-int NvData::isDataValid()
-{
-    return m_iDataValid;
-}
+int NvData::isDataValid() { return m_iDataValid; }
 
-bool NvData::wasCrcMismatch() const
-{
-    return m_bCrcMismatch;
-}
+bool NvData::wasCrcMismatch() const { return m_bCrcMismatch; }
 
 unsigned int NvData::getDataChar(int i)
 {
@@ -119,25 +97,13 @@ unsigned int NvData::getDataChar(int i)
     return static_cast<unsigned char>(m_pData[i]);
 }
 
-char* NvData::getDataAddr(int i)
-{
-    return m_pData + i;
-}
+char* NvData::getDataAddr(int i) { return m_pData + i; }
 
-int NvData::getDataSize()
-{
-    return m_iDataSize;
-}
+int NvData::getDataSize() { return m_iDataSize; }
 
-unsigned long NvData::getDataCrc()
-{
-    return m_lDataCrc;
-}
+unsigned long NvData::getDataCrc() { return m_lDataCrc; }
 
-void NvData::setDataCrc(unsigned long crc)
-{
-    m_lDataCrc = crc;
-}
+void NvData::setDataCrc(unsigned long crc) { m_lDataCrc = crc; }
 
 int NvData::entryEnd(int start) const
 {
@@ -151,7 +117,7 @@ int NvData::listEnd() const
     while (pos < m_iDataSize && m_pData[pos] != '\0') {
         int end = entryEnd(pos);
         if (end < 0)
-            break; // runs off the image: not an entry
+            break;  // runs off the image: not an entry
         pos = end + 1;
     }
     return pos;

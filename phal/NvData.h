@@ -23,7 +23,7 @@
 
 class NvData {
 public:
-    explicit NvData(NvInterface* pInterface); // the device stays the caller's
+    explicit NvData(NvInterface* pInterface);  // the device stays the caller's
     ~NvData();
 
     // 0 on success; -1 or the device's failure code otherwise. An empty value
@@ -69,7 +69,7 @@ private:
     int find(const char* name, int* start);
 
     NvInterface* m_pInterface;
-    char* m_pData;           // getDataSize() + 1 bytes, the last always NUL
+    char* m_pData;  // getDataSize() + 1 bytes, the last always NUL
     int m_iDataSize;
     int m_iDataValid;
     unsigned long m_lDataCrc;

@@ -46,7 +46,7 @@ inline uint32_t le32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-} // namespace
+}  // namespace
 
 #define CRC_ROW4(n) crcEntry(n), crcEntry(n + 1), crcEntry(n + 2), crcEntry(n + 3)
 #define CRC_ROW16(n) CRC_ROW4(n), CRC_ROW4(n + 4), CRC_ROW4(n + 8), CRC_ROW4(n + 12)
@@ -56,10 +56,7 @@ const uint32_t crc_table[256] = {CRC_ROW64(0), CRC_ROW64(64), CRC_ROW64(128), CR
 #undef CRC_ROW16
 #undef CRC_ROW4
 
-NvInterface::NvInterface() : m_UmData()
-{
-    m_UmData.m_RunFlag = 0;
-}
+NvInterface::NvInterface() : m_UmData() { m_UmData.m_RunFlag = 0; }
 
 NvInterface::~NvInterface() {}
 
@@ -93,7 +90,7 @@ int NvInterface::setRunFlag(int iFlag)
         return -1;
     fchmod(fd, 0644);
     ssize_t w = write(fd, &m_UmData, sizeof m_UmData);
-    (void)w; // as before: a short write is not detected
+    (void)w;  // as before: a short write is not detected
     close(fd);
     if (rename(tmp, g_runFlagFile) != 0) {
         unlink(tmp);
@@ -108,17 +105,14 @@ int NvInterface::getRunFlag()
     if (fd < 0)
         return 0;
     ssize_t r = read(fd, &m_UmData, sizeof m_UmData);
-    (void)r; // bytes not read keep their previous value
+    (void)r;  // bytes not read keep their previous value
     close(fd);
     return m_UmData.m_RunFlag;
 }
 
 void NvInterface::initializeNv() {}
 
-const char* NvInterface::runFlagFile()
-{
-    return g_runFlagFile;
-}
+const char* NvInterface::runFlagFile() { return g_runFlagFile; }
 
 int NvInterface::setRunFlagFile(const char* path)
 {

@@ -23,10 +23,7 @@ const long kWriteCycleNs = 10000000L;
 const int kWarn = 2;
 const int kError = 3;
 
-int slaveFor(int address)
-{
-    return kSlaveBase | ((address >> 8) & 1);
-}
+int slaveFor(int address) { return kSlaveBase | ((address >> 8) & 1); }
 
 bool inPart(int address, const char* buf, int length)
 {
@@ -58,16 +55,13 @@ void warnBadCall(const char* what, int address, int addressLength, int length)
         address, addressLength, length);
 }
 
-} // namespace
+}  // namespace
 
 ZorlanNvInterface::ZorlanNvInterface() : m_lCrc(0), m_bCrcKnown(false) {}
 
 ZorlanNvInterface::~ZorlanNvInterface() {}
 
-int ZorlanNvInterface::getDataSize()
-{
-    return kImageSize;
-}
+int ZorlanNvInterface::getDataSize() { return kImageSize; }
 
 int ZorlanNvInterface::i2cWrite(int device, int address, int addressLength, char* buf, int length)
 {
@@ -107,9 +101,9 @@ int ZorlanNvInterface::i2cRead(int device, int address, int addressLength, char*
         putAddress(frame, address, addressLength);
         ssize_t w = write(m_iFd, frame, static_cast<size_t>(addressLength));
         if (w != addressLength) {
-            Logger::Instance()->DiagnosticString(
-                oidPhal, kError, "ZorlanNvInterface::i2cRead : Error in write %x",
-                static_cast<int>(w));
+            Logger::Instance()->DiagnosticString(oidPhal, kError,
+                                                 "ZorlanNvInterface::i2cRead : Error in write %x",
+                                                 static_cast<int>(w));
             return -1;
         }
     }

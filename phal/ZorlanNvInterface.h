@@ -44,7 +44,7 @@ private:
     int writePages(int address, const char* buf, int length);
     int readCrc(unsigned long* crc);
 
-    unsigned long m_lCrc; // checksum last read with the image or stored
+    unsigned long m_lCrc;  // checksum last read with the image or stored
     bool m_bCrcKnown;
 };
 

@@ -24,7 +24,7 @@ void printLine(const char* text)
     fputc('\n', stdout);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -30,7 +30,8 @@ void* writeNotices(void*)
         // A handler interrupted between taking its place and filling it
         // finishes at once; a slot that stays empty was lost to an overrun.
         int value = 0;
-        for (int spins = 0; spins < 1000 && (value = slot.exchange(0, std::memory_order_acquire)) == 0; ++spins)
+        for (int spins = 0;
+             spins < 1000 && (value = slot.exchange(0, std::memory_order_acquire)) == 0; ++spins)
             sched_yield();
         const int index = value - 1;
         if (index >= 0 && index < LOGGER_OBJECT_COUNT)
@@ -56,12 +57,9 @@ void start()
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-} // namespace
+}  // namespace
 
-void logNoticesStart()
-{
-    pthread_once(&startOnce, start);
-}
+void logNoticesStart() { pthread_once(&startOnce, start); }
 
 void logNoticePost(int index)
 {

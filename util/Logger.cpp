@@ -12,27 +12,76 @@
 #include <cstring>
 
 const unsigned int objectIDs[LOGGER_OBJECT_COUNT] = {
-    oidUnknown, oidMemory, oidUDPAutoConnector, oidRCNPMessageManager,
-    oidRCNPInterfaceManager, oidRCNPTCP, oidDispatcher, oidTCPListenConnector,
-    oidConfigurationData, oidRCNPFileTransfer, oidLontalk, oidMisc,
-    oidCache, oidGraphic, oidXml, oidCommand,
-    oidBorder, oidSetup, oidChannel, oidLevel,
-    oidPage, oidButton, oidBargraph, oidTextArea,
-    oidPhal, oidConfigurationManager, oidInput, oidTelnet,
-    oidHCS12, oidCard, oidNetwork, oidDesktop,
+    oidUnknown,
+    oidMemory,
+    oidUDPAutoConnector,
+    oidRCNPMessageManager,
+    oidRCNPInterfaceManager,
+    oidRCNPTCP,
+    oidDispatcher,
+    oidTCPListenConnector,
+    oidConfigurationData,
+    oidRCNPFileTransfer,
+    oidLontalk,
+    oidMisc,
+    oidCache,
+    oidGraphic,
+    oidXml,
+    oidCommand,
+    oidBorder,
+    oidSetup,
+    oidChannel,
+    oidLevel,
+    oidPage,
+    oidButton,
+    oidBargraph,
+    oidTextArea,
+    oidPhal,
+    oidConfigurationManager,
+    oidInput,
+    oidTelnet,
+    oidHCS12,
+    oidCard,
+    oidNetwork,
+    oidDesktop,
     oidAll,
 };
 
 const char* const objectNames[LOGGER_OBJECT_COUNT + 1] = {
-    "unknown", "memory", "uspautoconnector", "rcnpmessagemanager",
-    "rcnpinterfacemanager", "rcnptcp", "dispatcher", "tcplistenconnector",
-    "configurationdata", "rcnpfiletransfer", "lontalk", "misc",
-    "cache", "graphic", "xml", "command",
-    "border", "setup", "channel", "level",
-    "page", "button", "bargraph", "textarea",
-    "phal", "configurationmanager", "input", "telnet",
-    "hcs12", "card", "network", "desktop",
-    "all", nullptr,
+    "unknown",
+    "memory",
+    "uspautoconnector",
+    "rcnpmessagemanager",
+    "rcnpinterfacemanager",
+    "rcnptcp",
+    "dispatcher",
+    "tcplistenconnector",
+    "configurationdata",
+    "rcnpfiletransfer",
+    "lontalk",
+    "misc",
+    "cache",
+    "graphic",
+    "xml",
+    "command",
+    "border",
+    "setup",
+    "channel",
+    "level",
+    "page",
+    "button",
+    "bargraph",
+    "textarea",
+    "phal",
+    "configurationmanager",
+    "input",
+    "telnet",
+    "hcs12",
+    "card",
+    "network",
+    "desktop",
+    "all",
+    nullptr,
 };
 
 const char* const levelNames[5] = {"Diag", "Info", "WARN", "ERROR", "FATAL"};
@@ -56,9 +105,10 @@ void formatTimeHeader(char* out, size_t size)
         memset(&local, 0, sizeof local);
     // Wide enough for any field values, so the format never cuts inside a field.
     char text[96];
-    const int length = snprintf(text, sizeof text, "%02d/%02d %02d:%02d:%02d.%02ld", local.tm_mon + 1,
-                                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                                static_cast<long>((now.tv_nsec % 1000000000UL) / 10000000UL));
+    const int length =
+        snprintf(text, sizeof text, "%02d/%02d %02d:%02d:%02d.%02ld", local.tm_mon + 1,
+                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                 static_cast<long>((now.tv_nsec % 1000000000UL) / 10000000UL));
     size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     if (n >= size)
         n = size - 1;
@@ -73,10 +123,7 @@ void formatMessage(char (&message)[LOGGER_MSG_SIZE], const char* format, va_list
     vsnprintf(message, LOGGER_MSG_SIZE - 1, format != nullptr ? format : "", args);
 }
 
-long threadId()
-{
-    return static_cast<long>(mxThreadIdSelf());
-}
+long threadId() { return static_cast<long>(mxThreadIdSelf()); }
 
 // Index of the first table entry named exactly `name`, lowering it in place; -1 if none.
 int lookUpName(char* name)
@@ -94,7 +141,7 @@ int lookUpName(char* name)
 // The process-wide SIGUSR1 cursor: 0 .. the index of "phal".
 std::atomic<int> cycleCursor(0);
 
-} // namespace
+}  // namespace
 
 Logger* Logger::Instance()
 {
@@ -115,8 +162,14 @@ void Logger::Init(long lEntryCount)
 }
 
 Logger::Logger(long lEntryCount)
-    : m_LogMutex(nullptr), m_pSubscriber(nullptr), m_pLogEntries(nullptr), m_iLogWrap(-1),
-      m_iLogNext(-1), m_lEntryCount(lEntryCount), m_lObjectMask(0), m_timeHeader(),
+    : m_LogMutex(nullptr),
+      m_pSubscriber(nullptr),
+      m_pLogEntries(nullptr),
+      m_iLogWrap(-1),
+      m_iLogNext(-1),
+      m_lEntryCount(lEntryCount),
+      m_lObjectMask(0),
+      m_timeHeader(),
       m_outputLock()
 {
     pthread_mutexattr_t attr;
@@ -132,7 +185,8 @@ Logger::Logger(long lEntryCount)
     m_LogMutex = mxMutexCreate();
     // A store without its lock is not used; the logger then only writes lines.
     if (m_LogMutex != nullptr && lEntryCount > 0 && lEntryCount <= INT_MAX) {
-        m_pLogEntries = static_cast<sLogMsg*>(calloc(static_cast<size_t>(lEntryCount), sizeof(sLogMsg)));
+        m_pLogEntries =
+            static_cast<sLogMsg*>(calloc(static_cast<size_t>(lEntryCount), sizeof(sLogMsg)));
         if (m_pLogEntries != nullptr) {
             m_iLogWrap = 0;
             m_iLogNext = 0;
@@ -150,7 +204,8 @@ Logger::~Logger()
 void Logger::writeOut(const char* text, size_t length, bool toSubscriber)
 {
     fwrite(text, 1, length, stderr);
-    LoggerSubscriber* subscriber = toSubscriber ? m_pSubscriber.load(std::memory_order_acquire) : nullptr;
+    LoggerSubscriber* subscriber =
+        toSubscriber ? m_pSubscriber.load(std::memory_order_acquire) : nullptr;
     if (subscriber != nullptr) {
         char copy[LOGGER_LINE_SIZE];
         memcpy(copy, text, length);
@@ -161,7 +216,8 @@ void Logger::writeOut(const char* text, size_t length, bool toSubscriber)
 
 void Logger::DiagnosticString(int iId, int iLevel, const char* format, ...)
 {
-    const bool enabled = (static_cast<unsigned int>(iId) & m_lObjectMask.load(std::memory_order_relaxed)) != 0;
+    const bool enabled =
+        (static_cast<unsigned int>(iId) & m_lObjectMask.load(std::memory_order_relaxed)) != 0;
     if (iLevel == 0 && !enabled)
         return;
 
@@ -246,7 +302,9 @@ int Logger::GetNumberofLogEntries()
         return 0;
     mxMutexLock(m_LogMutex, MX_WAIT_FOREVER);
     // A logger without a store holds nothing.
-    const int count = m_iLogWrap < 0 ? 0 : m_iLogWrap != 0 ? static_cast<int>(m_lEntryCount) : m_iLogNext;
+    const int count = m_iLogWrap < 0    ? 0
+                      : m_iLogWrap != 0 ? static_cast<int>(m_lEntryCount)
+                                        : m_iLogNext;
     mxMutexUnlock(m_LogMutex);
     return count;
 }
@@ -282,10 +340,10 @@ int Logger::writeHeader(char* dest, int index, const sLogMsg& entry)
         memset(&t, 0, sizeof t);
     // A value that names no single category (a combination of bits) shows no name.
     const char* name = getNameByMask(entry.m_iId);
-    const int length = snprintf(dest, LOGGER_HEADER_SIZE, "%3d: %2.2d-%2.2d-%4.04d %-3s %2.2d:%2.2d:%2.02d %-5s %-22s",
-                                index + 1, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, GetDayOfWeek(t.tm_wday),
-                                t.tm_hour, t.tm_min, t.tm_sec, GetLevelText(entry.m_iLevel),
-                                name != nullptr ? name : "");
+    const int length = snprintf(
+        dest, LOGGER_HEADER_SIZE, "%3d: %2.2d-%2.2d-%4.04d %-3s %2.2d:%2.2d:%2.02d %-5s %-22s",
+        index + 1, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, GetDayOfWeek(t.tm_wday), t.tm_hour,
+        t.tm_min, t.tm_sec, GetLevelText(entry.m_iLevel), name != nullptr ? name : "");
     return length < 0 ? 0 : length >= LOGGER_HEADER_SIZE ? LOGGER_HEADER_SIZE - 1 : length;
 }
 
@@ -318,15 +376,9 @@ const char* Logger::GetLevelText(int level)
     return static_cast<unsigned>(level) < 5 ? levelNames[level] : "???";
 }
 
-void Logger::setMask(unsigned long bits)
-{
-    m_lObjectMask.fetch_or(bits);
-}
+void Logger::setMask(unsigned long bits) { m_lObjectMask.fetch_or(bits); }
 
-void Logger::clrMask(unsigned long bits)
-{
-    m_lObjectMask.fetch_and(~bits);
-}
+void Logger::clrMask(unsigned long bits) { m_lObjectMask.fetch_and(~bits); }
 
 void Logger::setMaskByName(char* name)
 {

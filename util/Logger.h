@@ -70,19 +70,19 @@ enum enumObjectIDs : unsigned int {
 // Parallel tables in this order: the SIGUSR1 cycle walks them by index.
 const int LOGGER_OBJECT_COUNT = 33;
 extern const unsigned int objectIDs[LOGGER_OBJECT_COUNT];
-extern const char* const objectNames[LOGGER_OBJECT_COUNT + 1]; // null-terminated
+extern const char* const objectNames[LOGGER_OBJECT_COUNT + 1];  // null-terminated
 extern const char* const levelNames[5];
 
-const int LOGGER_MSG_SIZE = 1024;     // message text of an entry, NUL included
-const int LOGGER_LINE_SIZE = 513;     // output line buffer
-const int LOGGER_LINE_LIMIT = 511;    // formatting limit of an output line
-const int LOGGER_HEADER_SIZE = 128;   // room GetLogEntryHeader may need
+const int LOGGER_MSG_SIZE = 1024;    // message text of an entry, NUL included
+const int LOGGER_LINE_SIZE = 513;    // output line buffer
+const int LOGGER_LINE_LIMIT = 511;   // formatting limit of an output line
+const int LOGGER_HEADER_SIZE = 128;  // room GetLogEntryHeader may need
 
 // One entry of the ring.
 struct sLogMsg {
-    int m_iId;                        // category value, as logged
+    int m_iId;  // category value, as logged
     int m_iLevel;
-    time_t m_lTime;                   // when stored
+    time_t m_lTime;  // when stored
     char m_szMsgText[LOGGER_MSG_SIZE];
 };
 
@@ -108,18 +108,18 @@ public:
     int GetNumberofLogEntries();
     // index 0 is the newest entry; 0 is returned, and nothing written, for an
     // index outside 0 .. GetNumberofLogEntries() - 1.
-    int GetLogEntryHeader(char* dest, int index);       // dest of LOGGER_HEADER_SIZE
-    int GetLogEntryText(char* dest, int index);         // dest of LOGGER_MSG_SIZE
+    int GetLogEntryHeader(char* dest, int index);  // dest of LOGGER_HEADER_SIZE
+    int GetLogEntryText(char* dest, int index);    // dest of LOGGER_MSG_SIZE
     char* GetDayOfWeek(int day);
     const char* GetLevelText(int level);
 
     void setMask(unsigned long bits);
     void clrMask(unsigned long bits);
-    void setMaskByName(char* name);                     // lowers name in place
+    void setMaskByName(char* name);  // lowers name in place
     void clrMaskByName(char* name);
     const char* getNameByMask(int value);
     void subscribe(LoggerSubscriber* subscriber);
-    bool testId(int iId);                               // any bit of iId enabled
+    bool testId(int iId);  // any bit of iId enabled
     char* getTimeHeader();
 
 protected:
@@ -132,12 +132,12 @@ private:
 
     friend void cycleLogging(int sig);
 
-    int slotOf(int index) const;   // under m_LogMutex; -1 when there is no such entry
+    int slotOf(int index) const;  // under m_LogMutex; -1 when there is no such entry
     typedef int (Logger::*EntryWriter)(char* dest, int index, const sLogMsg& entry);
-    int readEntry(char* dest, int index, EntryWriter write); // 0 when there is no such entry
+    int readEntry(char* dest, int index, EntryWriter write);  // 0 when there is no such entry
     int writeHeader(char* dest, int index, const sLogMsg& entry);
     int writeText(char* dest, int index, const sLogMsg& entry);
-    void writeOut(const char* text, size_t length, bool toSubscriber); // under m_outputLock
+    void writeOut(const char* text, size_t length, bool toSubscriber);  // under m_outputLock
 
     MxMutex m_LogMutex;
     std::atomic<LoggerSubscriber*> m_pSubscriber;

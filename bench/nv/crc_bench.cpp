@@ -48,19 +48,20 @@ void compare(size_t size, long calls)
         return;
     }
     double best[2] = {1e300, 1e300};
-    for (int round = 0; round < 7; round++) { // interleaved; the best of each
+    for (int round = 0; round < 7; round++) {  // interleaved; the best of each
         double a = nsPerCall(ours, calls);
         double b = nsPerCall(theirs, calls);
         best[0] = a < best[0] ? a : best[0];
         best[1] = b < best[1] ? b : best[1];
     }
     double mbps = static_cast<double>(size) / best[0] * 1e3;
-    printf("%8zu bytes: NvInterface::crc32 %10.1f ns (%7.1f MB/s), zlib crc32 %10.1f ns, "
-           "ratio %.2f (ours / zlib)\n",
-           size, best[0], mbps, best[1], best[0] / best[1]);
+    printf(
+        "%8zu bytes: NvInterface::crc32 %10.1f ns (%7.1f MB/s), zlib crc32 %10.1f ns, "
+        "ratio %.2f (ours / zlib)\n",
+        size, best[0], mbps, best[1], best[0] / best[1]);
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

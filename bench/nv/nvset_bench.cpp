@@ -47,7 +47,7 @@ int runNvset(const std::string& image)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -71,8 +71,9 @@ int main()
     }
     unlink(image.c_str());
     rmdir(dir);
-    printf("nvset against the emulated part (write cycle 5 ms), %d runs: best %.1f ms, mean %.1f ms; "
-           "floor %.0f ms (32 page pauses); best / floor %.3f\n",
-           runs, best, total / runs, kFloorMs, best / kFloorMs);
+    printf(
+        "nvset against the emulated part (write cycle 5 ms), %d runs: best %.1f ms, mean %.1f ms; "
+        "floor %.0f ms (32 page pauses); best / floor %.3f\n",
+        runs, best, total / runs, kFloorMs, best / kFloorMs);
     return 0;
 }

@@ -18,23 +18,26 @@ namespace {
 const int kPacketLength = 5;
 
 class SdkExampleHandler : public ZorlanTouchHandler {
- public:
-  explicit SdkExampleHandler(const char* device)
-      : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B9600, kPacketLength, 3) {
-    unsigned char start[] = {'R', '\r'};
-    if (writen(m_fd, start, sizeof start) != static_cast<int>(sizeof start)) {
-      Logger::Instance()->DiagnosticString(oidInput, 3, "SdkExampleHandler: start failed: %s",
-                                           strerror(errno));
+public:
+    explicit SdkExampleHandler(const char* device)
+        : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B9600, kPacketLength, 3)
+    {
+        unsigned char start[] = {'R', '\r'};
+        if (writen(m_fd, start, sizeof start) != static_cast<int>(sizeof start)) {
+            Logger::Instance()->DiagnosticString(oidInput, 3, "SdkExampleHandler: start failed: %s",
+                                                 strerror(errno));
+        }
     }
-  }
 
-  bool inSync(const unsigned char* packet) override { return (packet[0] & 0x80) != 0; }
-  bool isTouchDown(const unsigned char* packet) override {
-    return packet && (packet[0] & 0x01) != 0;
-  }
-  GfPoint extractPosition(const unsigned char* packet) override {
-    return GfPoint(packet[1] | packet[2] << 8, packet[3] | packet[4] << 8);
-  }
+    bool inSync(const unsigned char* packet) override { return (packet[0] & 0x80) != 0; }
+    bool isTouchDown(const unsigned char* packet) override
+    {
+        return packet && (packet[0] & 0x01) != 0;
+    }
+    GfPoint extractPosition(const unsigned char* packet) override
+    {
+        return GfPoint(packet[1] | packet[2] << 8, packet[3] | packet[4] << 8);
+    }
 };
 
 }  // namespace

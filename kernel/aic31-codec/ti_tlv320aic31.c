@@ -32,21 +32,21 @@
 MODULE_DESCRIPTION("I2C QVT Zorlan Adapter");
 MODULE_LICENSE("Proprietary");
 
-#define TI_DRIVER_ID		99
-#define TI_PROC_NAME		"ti_tlv320"
+#define TI_DRIVER_ID 99
+#define TI_PROC_NAME "ti_tlv320"
 
 /* Board latch pair on the codec's reset line: the first pulls the line into
  * reset, the second releases it. Uncached (KSEG1) addresses. */
-#define TI_RESET_ASSERT		((volatile void __iomem *)0xB190010CUL)
-#define TI_RESET_RELEASE	((volatile void __iomem *)0xB1900108UL)
-#define TI_RESET_LINE		0x02
-#define TI_RESET_HOLD_MS	100
+#define TI_RESET_ASSERT	 ((volatile void __iomem *)0xB190010CUL)
+#define TI_RESET_RELEASE ((volatile void __iomem *)0xB1900108UL)
+#define TI_RESET_LINE	 0x02
+#define TI_RESET_HOLD_MS 100
 
-#define TI_DUMP_REGS		128
-#define TI_BLOCK_LEN		I2C_SMBUS_BLOCK_MAX
+#define TI_DUMP_REGS 128
+#define TI_BLOCK_LEN I2C_SMBUS_BLOCK_MAX
 /* A block read that brings nothing is tried again this many times in all
  * before the dump gives up on the rest of the registers. */
-#define TI_DUMP_ATTEMPTS	3
+#define TI_DUMP_ATTEMPTS 3
 
 /* Page-0 registers. */
 enum {
@@ -60,7 +60,7 @@ enum {
 	TI_SDI_A = 8,
 	TI_SDI_B = 9,
 	TI_SDI_C = 10,
-	TI_OVERFLOW = 11,		/* flags in 7-4, PLL R in 3-0 */
+	TI_OVERFLOW = 11, /* flags in 7-4, PLL R in 3-0 */
 	TI_DIGITAL_FILTER = 12,
 	TI_DAC_POWER = 37,
 	TI_DAC_SWITCHING = 41,
@@ -110,21 +110,15 @@ struct ti_rate {
 };
 
 static const struct ti_rate sample_rate_data[] = {
-	{ 48000, 1, 1, 8, 1920, 0 },
-	{ 44100, 1, 1, 7, 5264, 0 },
-	{ 32000, 1, 1, 8, 1920, 1 },
-	{ 24000, 1, 1, 8, 1920, 2 },
-	{ 22050, 1, 1, 7, 5264, 2 },
-	{ 16000, 1, 1, 8, 1920, 4 },
-	{ 12000, 1, 1, 8, 1920, 6 },
-	{ 11025, 1, 1, 7, 5264, 6 },
-	{ 8000, 1, 1, 8, 1920, 10 },
+	{ 48000, 1, 1, 8, 1920, 0 }, { 44100, 1, 1, 7, 5264, 0 }, { 32000, 1, 1, 8, 1920, 1 },
+	{ 24000, 1, 1, 8, 1920, 2 }, { 22050, 1, 1, 7, 5264, 2 }, { 16000, 1, 1, 8, 1920, 4 },
+	{ 12000, 1, 1, 8, 1920, 6 }, { 11025, 1, 1, 7, 5264, 6 }, { 8000, 1, 1, 8, 1920, 10 },
 };
 
 /* One codec per system. */
 struct ti_data {
 	struct i2c_client client;
-	struct mutex update_lock;	/* for users to come; nothing takes it yet */
+	struct mutex update_lock; /* for users to come; nothing takes it yet */
 	char valid;
 };
 
@@ -265,13 +259,12 @@ static int ti_send0(u8 reg, unsigned int value)
  * Register dump, to the kernel log or into a proc page.
  */
 struct ti_text {
-	char *buf;	/* NULL: the kernel log */
+	char *buf; /* NULL: the kernel log */
 	int len;
 	int size;
 };
 
-static void ti_print(struct ti_text *t, const char *fmt, ...)
-	__attribute__((format(printf, 2, 3)));
+static void ti_print(struct ti_text *t, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 static void ti_print(struct ti_text *t, const char *fmt, ...)
 {
@@ -364,8 +357,7 @@ static void ti_summary(struct ti_text *t, const u8 *regs)
 	for (i = 0; i < ARRAY_SIZE(sample_rate_data); i++) {
 		const struct ti_rate *e = &sample_rate_data[i];
 
-		if (e->p == p && e->r == r && e->j == j && e->d == d &&
-		    e->code == divisor) {
+		if (e->p == p && e->r == r && e->j == j && e->d == d && e->code == divisor) {
 			rate = e->rate;
 			break;
 		}
@@ -379,22 +371,19 @@ static void ti_summary(struct ti_text *t, const u8 *regs)
 	ti_print(t, "Computed PLL K value:   %d.%04d\n", j, d);
 	ti_print(t, "Computed sample rate:   %d\n", rate);
 	ti_print(t, "Sample size (bits):     %d\n", bits[(regs[TI_SDI_B] >> 4) & 3]);
-	ti_print(t, "Dac Volume (L/R):       %d/%d\n",
-		 regs[TI_LEFT_DAC_VOLUME] & 0x7F, regs[TI_RIGHT_DAC_VOLUME] & 0x7F);
-	ti_print(t, "Dac Mute (L/R):         %s/%s\n",
-		 ti_muted(regs[TI_LEFT_DAC_VOLUME] & 0x80),
+	ti_print(t, "Dac Volume (L/R):       %d/%d\n", regs[TI_LEFT_DAC_VOLUME] & 0x7F,
+		 regs[TI_RIGHT_DAC_VOLUME] & 0x7F);
+	ti_print(t, "Dac Mute (L/R):         %s/%s\n", ti_muted(regs[TI_LEFT_DAC_VOLUME] & 0x80),
 		 ti_muted(regs[TI_RIGHT_DAC_VOLUME] & 0x80));
-	ti_print(t, "LOP/M Gain(db) (L/R):   %d/%d\n",
-		 regs[TI_LEFT_LOPM] >> 4, regs[TI_RIGHT_LOPM] >> 4);
-	ti_print(t, "LOP/M Mute (L/R):       %s/%s\n",
-		 ti_muted(!(regs[TI_LEFT_LOPM] & 0x08)),
+	ti_print(t, "LOP/M Gain(db) (L/R):   %d/%d\n", regs[TI_LEFT_LOPM] >> 4,
+		 regs[TI_RIGHT_LOPM] >> 4);
+	ti_print(t, "LOP/M Mute (L/R):       %s/%s\n", ti_muted(!(regs[TI_LEFT_LOPM] & 0x08)),
 		 ti_muted(!(regs[TI_RIGHT_LOPM] & 0x08)));
 	ti_print(t, "\n\n");
 }
 
 /* The text is rebuilt on every call and served from off. */
-static int proc_ti_dump(char *page, char **start, off_t off, int count,
-			int *eof, void *data)
+static int proc_ti_dump(char *page, char **start, off_t off, int count, int *eof, void *data)
 {
 	struct ti_text t = { page, 0, (int)PAGE_SIZE };
 	u8 regs[TI_DUMP_REGS];
@@ -518,12 +507,11 @@ static unsigned int ti_low_flags(u8 f3, u8 f2, u8 f1, u8 f0)
 int ti_serial_data_interface_control_reg_a(u8 a, u8 b, u8 c, u8 d, u8 e)
 {
 	return ti_send0(TI_SDI_A, (a ? 0x80u : 0) | (b ? 0x40u : 0) | (c ? 0x20u : 0) |
-			(d ? 0x10u : 0) | (e ? 0x04u : 0));
+					  (d ? 0x10u : 0) | (e ? 0x04u : 0));
 }
 EXPORT_SYMBOL(ti_serial_data_interface_control_reg_a);
 
-int ti_serial_data_interface_control_reg_b(u8 mode, u8 length,
-					   u8 f3, u8 f2, u8 f1, u8 f0)
+int ti_serial_data_interface_control_reg_b(u8 mode, u8 length, u8 f3, u8 f2, u8 f1, u8 f0)
 {
 	unsigned int m, l;
 
@@ -535,8 +523,10 @@ EXPORT_SYMBOL(ti_serial_data_interface_control_reg_b);
 
 int ti_serial_data_interface_control_reg_c(u8 offset)
 {
-	return ti_send0(TI_SDI_C, ti_field(offset, 0, 242, 0, TI_COUNTED,
-		KERN_WARNING "I2C WrErr(%ld): Data word offset ctrl out of range 0x%x\n"));
+	return ti_send0(TI_SDI_C,
+			ti_field(offset, 0, 242, 0, TI_COUNTED,
+				 KERN_WARNING
+				 "I2C WrErr(%ld): Data word offset ctrl out of range 0x%x\n"));
 }
 EXPORT_SYMBOL(ti_serial_data_interface_control_reg_c);
 
@@ -555,7 +545,7 @@ EXPORT_SYMBOL(ti_digital_filter_ctrl);
 int ti_dac_power_and_output_ctrl(u8 a, u8 b, u8 hplcom)
 {
 	unsigned int h = ti_field(hplcom, 0, 2, 0, TI_COUNTED,
-		KERN_WARNING "I2C WrErr(%ld): hplcom out of range 0x%x\n");
+				  KERN_WARNING "I2C WrErr(%ld): hplcom out of range 0x%x\n");
 
 	return ti_send0(TI_DAC_POWER, (a ? 0x80u : 0) | (b ? 0x40u : 0) | (h << 4));
 }
@@ -608,14 +598,14 @@ static int ti_lopm(u8 reg, u8 level, u8 mute, u8 power, const char *fmt)
 int ti_left_lopm_output_level_ctrl(u8 level, u8 mute, u8 power)
 {
 	return ti_lopm(TI_LEFT_LOPM, level, mute, power,
-		KERN_WARNING "I2C WrErr(%ld): Left lopm output level out of range 0x%x\n");
+		       KERN_WARNING "I2C WrErr(%ld): Left lopm output level out of range 0x%x\n");
 }
 EXPORT_SYMBOL(ti_left_lopm_output_level_ctrl);
 
 int ti_right_lopm_output_level_ctrl(u8 level, u8 mute, u8 power)
 {
 	return ti_lopm(TI_RIGHT_LOPM, level, mute, power,
-		KERN_WARNING "I2C WrErr(%ld): Right lopm output level out of range 0x%x\n");
+		       KERN_WARNING "I2C WrErr(%ld): Right lopm output level out of range 0x%x\n");
 }
 EXPORT_SYMBOL(ti_right_lopm_output_level_ctrl);
 
@@ -717,9 +707,8 @@ static int ti_detect(struct i2c_adapter *adapter, int address, int kind)
 	struct i2c_client *client;
 	int err;
 
-	(void)kind;	/* no chip identification: whatever answers is the codec */
-	if (!i2c_check_functionality(adapter, I2C_FUNC_SMBUS_BYTE |
-					      I2C_FUNC_SMBUS_READ_BYTE_DATA))
+	(void)kind; /* no chip identification: whatever answers is the codec */
+	if (!i2c_check_functionality(adapter, I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA))
 		return 0;
 	data = kzalloc(sizeof(*data), GFP_KERNEL);
 	if (!data)
@@ -773,7 +762,7 @@ static int __init ti_init(void)
 	ti_reset_codec();
 	rc = i2c_add_driver(&ti_driver);
 	if (rc)
-		return rc;	/* nothing else to undo */
+		return rc; /* nothing else to undo */
 	/* the stored DAC volumes are still 0 here: unmuted, level 0 */
 	ti_init_zorlan_config();
 	entry = create_proc_entry(TI_PROC_NAME, 0, NULL);

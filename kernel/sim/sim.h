@@ -15,14 +15,14 @@ extern "C" {
 #endif
 
 /* Bus address of the codec and the board registers that drive its reset line. */
-#define SIM_CODEC_ADDR 0x18
-#define SIM_RESET_ASSERT_REG 0xB190010CUL
+#define SIM_CODEC_ADDR	      0x18
+#define SIM_RESET_ASSERT_REG  0xB190010CUL
 #define SIM_RESET_RELEASE_REG 0xB1900108UL
-#define SIM_RESET_LINE 0x02u
+#define SIM_RESET_LINE	      0x02u
 
 struct sim_board {
-	int codec_present;	/* a codec answers at SIM_CODEC_ADDR */
-	int byte_data;		/* the adapter offers the byte and byte-data transfers */
+	int codec_present; /* a codec answers at SIM_CODEC_ADDR */
+	int byte_data;	   /* the adapter offers the byte and byte-data transfers */
 };
 
 /* Fresh kernel: adapter i2c-0, empty logs, codec in its power-on state. */
@@ -31,7 +31,7 @@ void sim_boot(const struct sim_board *board);
 void sim_halt(void);
 
 /* What goes to standard error as it happens. */
-#define SIM_ECHO_KLOG 1
+#define SIM_ECHO_KLOG  1
 #define SIM_ECHO_TRACE 2
 void sim_set_echo(int flags);
 
@@ -66,10 +66,10 @@ int sim_proc_exists(const char *name);
 
 /* Everything the module did to the outside world, in order. */
 enum sim_event_kind {
-	SIM_EV_XFER,		/* SMBus transfer */
-	SIM_EV_IO_WRITE,	/* memory-mapped register write */
-	SIM_EV_BARRIER,		/* write barrier */
-	SIM_EV_SLEEP		/* msleep */
+	SIM_EV_XFER,	 /* SMBus transfer */
+	SIM_EV_IO_WRITE, /* memory-mapped register write */
+	SIM_EV_BARRIER,	 /* write barrier */
+	SIM_EV_SLEEP	 /* msleep */
 };
 
 enum sim_xfer_kind {
@@ -88,15 +88,15 @@ struct sim_event {
 	enum sim_xfer_kind xfer;
 	unsigned short addr;
 	unsigned char reg;
-	unsigned char value;	/* byte written or read */
-	int len;		/* bytes of a block read */
+	unsigned char value; /* byte written or read */
+	int len;	     /* bytes of a block read */
 	unsigned char block[32];
-	int page;		/* codec page the transfer met, -1 if no codec answered */
+	int page; /* codec page the transfer met, -1 if no codec answered */
 	int result;
 	/* SIM_EV_IO_WRITE */
 	unsigned long io_addr;
 	unsigned int io_value;
-	int io_mapped;		/* 0 if nothing on the board decodes io_addr */
+	int io_mapped; /* 0 if nothing on the board decodes io_addr */
 	/* SIM_EV_SLEEP */
 	unsigned int ms;
 };
@@ -112,7 +112,7 @@ unsigned long sim_slept_ms(void);
  * are refused (-1). The back door bypasses the bus and read-only bits. */
 int sim_codec_reg(int page, int reg);
 int sim_codec_set_reg(int page, int reg, unsigned char value);
-void sim_codec_fill(unsigned char value);	/* every register of page 0 but 0 */
+void sim_codec_fill(unsigned char value); /* every register of page 0 but 0 */
 int sim_codec_page(void);
 int sim_codec_in_reset(void);
 /* The page-select register stops following writes. */
@@ -123,9 +123,9 @@ void sim_codec_block_limit(int bytes);
 /* Faults: the next count transfers of the given kinds (bit 1 << kind) fail
  * with err (count -1: all of them). */
 void sim_fail_xfers(unsigned int kinds, int count, int err);
-void sim_fail_allocs(int count);		/* next count allocations return NULL */
+void sim_fail_allocs(int count);	/* next count allocations return NULL */
 void sim_fail_attach(int err);		/* next client attach fails */
-void sim_fail_driver_register(int err);	/* next driver registration fails */
+void sim_fail_driver_register(int err); /* next driver registration fails */
 
 #ifdef __cplusplus
 }

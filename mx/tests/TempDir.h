@@ -24,13 +24,16 @@ public:
     {
         char pattern[] = "/tmp/mxtest.XXXXXX";
         const char* made = mkdtemp(pattern);
-        if (made) m_path = made;
+        if (made)
+            m_path = made;
     }
     ~TempDir()
     {
         if (!m_path.empty())
-            nftw(m_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
+            nftw(
+                m_path.c_str(),
+                [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -54,7 +57,7 @@ inline void writeFile(const std::string& path, const std::string& content, mode_
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     ASSERT_GE(fd, 0) << path;
     ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    ASSERT_EQ(fchmod(fd, mode), 0); // the mode exactly, whatever the umask
+    ASSERT_EQ(fchmod(fd, mode), 0);  // the mode exactly, whatever the umask
     close(fd);
 }
 
@@ -70,13 +73,15 @@ public:
     explicit ScopedCwd(const std::string& path)
     {
         char* here = getcwd(nullptr, 0);
-        if (here) m_previous = here;
+        if (here)
+            m_previous = here;
         free(here);
         m_entered = chdir(path.c_str()) == 0;
     }
     ~ScopedCwd()
     {
-        if (!m_previous.empty() && chdir(m_previous.c_str()) != 0) perror("chdir back");
+        if (!m_previous.empty() && chdir(m_previous.c_str()) != 0)
+            perror("chdir back");
     }
     bool ok() const { return m_entered; }
 
@@ -85,6 +90,6 @@ private:
     bool m_entered = false;
 };
 
-} // namespace mxtest
+}  // namespace mxtest
 
 #endif

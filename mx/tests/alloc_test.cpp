@@ -15,7 +15,7 @@ TEST(AllocTest, BlocksAreUsableWholeAndReleased)
         char* b = static_cast<char*>(mxMallocByHeap(nullptr, size));
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        memset(a, 0xA5, size);   // the sanitizer checks every byte is ours
+        memset(a, 0xA5, size);  // the sanitizer checks every byte is ours
         memset(b, 0x5A, size);
         mxFree(a);
         mxFreeByHeap(nullptr, b);
@@ -28,4 +28,4 @@ TEST(AllocTest, ReleasingNullDoesNothing)
     mxFreeByHeap(nullptr, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@ void makeTree(const std::string& top, const std::string& outside)
     ASSERT_EQ(mkdir(top.c_str(), 0755), 0) << top;
     writeFile(top + "/a", "a");
     ASSERT_EQ(mkdir((top + "/sub").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((top + "/sub/deeper").c_str(), 0), 0); // no permissions at all
+    ASSERT_EQ(mkdir((top + "/sub/deeper").c_str(), 0), 0);  // no permissions at all
     writeFile(top + "/sub/deeper/b", "b", 0);
     ASSERT_EQ(symlink(outside.c_str(), (top + "/sub/link").c_str()), 0);
 }
@@ -46,20 +46,24 @@ TEST_P(RemoveHostilePath, RemovesOnlyTheNamedDirectoryAndRunsNothing)
     const std::string name = GetParam().name;
     ASSERT_EQ(mkdir(name.c_str(), 0755), 0) << name;
     writeFile(name + "/content", "x");
-    for (const char* neighbour : {"victim", "keep", "x"}) writeFile(neighbour, "stay");
+    for (const char* neighbour : {"victim", "keep", "x"})
+        writeFile(neighbour, "stay");
 
     EXPECT_EQ(mxDirRemoveRecursively(name.c_str()), 0);
 
     EXPECT_FALSE(exists(name));
     EXPECT_FALSE(exists("marker")) << "a command hidden in the path ran";
-    for (const char* neighbour : {"victim", "keep", "x"}) EXPECT_TRUE(exists(neighbour)) << neighbour;
+    for (const char* neighbour : {"victim", "keep", "x"})
+        EXPECT_TRUE(exists(neighbour)) << neighbour;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, RemoveHostilePath,
-                         testing::Values(HostilePath{"victim; touch marker"}, HostilePath{"$(touch marker)"},
-                                         HostilePath{"`touch marker`"}, HostilePath{"x && touch marker"},
-                                         HostilePath{"victim keep"}, HostilePath{"*"}, HostilePath{"-rf x"},
-                                         HostilePath{"x\ntouch marker"}));
+                         testing::Values(HostilePath{"victim; touch marker"},
+                                         HostilePath{"$(touch marker)"},
+                                         HostilePath{"`touch marker`"},
+                                         HostilePath{"x && touch marker"},
+                                         HostilePath{"victim keep"}, HostilePath{"*"},
+                                         HostilePath{"-rf x"}, HostilePath{"x\ntouch marker"}));
 
 TEST(DirRemoveRecursively, RemovesATreeWithoutFollowingLinksOutOfIt)
 {
@@ -146,7 +150,8 @@ TEST(DirStream, ReadsEveryNameIncludingDotsThenEnds)
     ASSERT_EQ(mxDirOpen(tmp.path().c_str(), &dir), 0);
     std::set<std::string> names;
     char name[MX_DIR_NAME_SIZE];
-    while (mxDirRead(&dir, name) == 0) names.insert(name);
+    while (mxDirRead(&dir, name) == 0)
+        names.insert(name);
     EXPECT_EQ(mxDirRead(&dir, name), -1);
     EXPECT_EQ(mxDirClose(&dir), 0);
     EXPECT_EQ(names, (std::set<std::string>{".", "..", longest, "short"}));
@@ -188,11 +193,13 @@ TEST(DirList, WritesOneLinePerEntry)
     std::string text;
     char piece[256];
     ssize_t n;
-    while ((n = read(fds[0], piece, sizeof piece)) > 0) text.append(piece, static_cast<size_t>(n));
+    while ((n = read(fds[0], piece, sizeof piece)) > 0)
+        text.append(piece, static_cast<size_t>(n));
     close(fds[0]);
     std::istringstream lines(text);
     std::multiset<std::string> names;
-    for (std::string line; std::getline(lines, line);) names.insert(line);
+    for (std::string line; std::getline(lines, line);)
+        names.insert(line);
     EXPECT_EQ(names, (std::multiset<std::string>{".", "..", "one", "two"}));
     EXPECT_EQ(text.back(), '\n');
 }
@@ -232,4 +239,4 @@ TEST(DirWrappers, MakeChangeGetRemove)
     EXPECT_EQ(mxDirRemove(nullptr), -1);
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,8 @@ namespace {
 unsigned long long totalBytes(const std::string& path)
 {
     struct statvfs fs;
-    if (statvfs(path.c_str(), &fs) != 0) return 0;
+    if (statvfs(path.c_str(), &fs) != 0)
+        return 0;
     return static_cast<unsigned long long>(fs.f_frsize) * fs.f_blocks;
 }
 
@@ -51,7 +52,8 @@ protected:
     {
         ASSERT_TRUE(m_tmp.ok());
         ASSERT_EQ(mxDiskSetRoot(m_tmp.path().c_str()), 0);
-        ASSERT_TRUE(startsWith(mxDiskUserDir(), m_tmp.path() + "/")) << "refusing to touch " << mxDiskUserDir();
+        ASSERT_TRUE(startsWith(mxDiskUserDir(), m_tmp.path() + "/"))
+            << "refusing to touch " << mxDiskUserDir();
         ASSERT_TRUE(startsWith(mxDiskProductDir(), m_tmp.path() + "/"));
         m_product = m_tmp / "opt/qvt";
         m_user = m_product + "/user";
@@ -82,7 +84,8 @@ TEST_F(Disk, CleanRemovesFilesAndEmptyDirectoriesThenTheToken)
 
     EXPECT_EQ(mxDiskClean(), 0);
 
-    for (const char* gone : {"/file", "/.hidden", "/empty", "/link"}) EXPECT_FALSE(exists(m_user + gone)) << gone;
+    for (const char* gone : {"/file", "/.hidden", "/empty", "/link"})
+        EXPECT_FALSE(exists(m_user + gone)) << gone;
     EXPECT_TRUE(exists(m_user + "/full/inner")) << "a directory with content is not emptied";
     EXPECT_TRUE(exists(m_user));
     EXPECT_EQ(mxtest::readFile(m_tmp / "outside"), "outside") << "links are not followed";
@@ -119,4 +122,4 @@ TEST_F(Disk, SizeCountsTheStorageAndTheRootFileSystem)
     EXPECT_LE(free, fsBytes);
 }
 
-} // namespace
+}  // namespace

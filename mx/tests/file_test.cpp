@@ -23,13 +23,16 @@ namespace {
 enum class Kind { File, Dir, Fifo };
 
 struct StatCase {
-    const char* path; // relative to the test's folder, which is the current directory
+    const char* path;  // relative to the test's folder, which is the current directory
     Kind kind;
     mode_t mode;
     uint16_t flags;
 };
 
-void PrintTo(const StatCase& c, std::ostream* os) { *os << c.path << " mode " << std::oct << c.mode; }
+void PrintTo(const StatCase& c, std::ostream* os)
+{
+    *os << c.path << " mode " << std::oct << c.mode;
+}
 
 class FileStatFlags : public testing::TestWithParam<StatCase> {};
 
@@ -42,9 +45,17 @@ TEST_P(FileStatFlags, FromTypeOwnerBitsAndLeadingDot)
     ASSERT_TRUE(inside.ok());
     ASSERT_EQ(mkdir("sub", 0755), 0);
     switch (c.kind) {
-    case Kind::File: writeFile(c.path, "12345", c.mode); break;
-    case Kind::Dir: ASSERT_EQ(mkdir(c.path, 0), 0); ASSERT_EQ(chmod(c.path, c.mode), 0); break;
-    case Kind::Fifo: ASSERT_EQ(mkfifo(c.path, 0), 0); ASSERT_EQ(chmod(c.path, c.mode), 0); break;
+    case Kind::File:
+        writeFile(c.path, "12345", c.mode);
+        break;
+    case Kind::Dir:
+        ASSERT_EQ(mkdir(c.path, 0), 0);
+        ASSERT_EQ(chmod(c.path, c.mode), 0);
+        break;
+    case Kind::Fifo:
+        ASSERT_EQ(mkfifo(c.path, 0), 0);
+        ASSERT_EQ(chmod(c.path, c.mode), 0);
+        break;
     }
     MxFileInfo info;
     ASSERT_EQ(mxFileStat(c.path, &info), 0);
@@ -54,12 +65,15 @@ TEST_P(FileStatFlags, FromTypeOwnerBitsAndLeadingDot)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileStatFlags,
-    testing::Values(StatCase{"plain", Kind::File, 0644, 0x0E}, StatCase{".hidden", Kind::Dir, 0755, 0x9D},
-                    StatCase{".hidden", Kind::Dir, 0500, 0x95}, StatCase{"prog", Kind::File, 0700, 0x1E},
-                    StatCase{"sealed", Kind::File, 0077, 0x02}, StatCase{"sub/.x", Kind::File, 0644, 0x0E},
-                    StatCase{"./plain", Kind::File, 0400, 0x86}, StatCase{"pipe", Kind::Fifo, 0600, 0x0C}));
+INSTANTIATE_TEST_SUITE_P(Cases, FileStatFlags,
+                         testing::Values(StatCase{"plain", Kind::File, 0644, 0x0E},
+                                         StatCase{".hidden", Kind::Dir, 0755, 0x9D},
+                                         StatCase{".hidden", Kind::Dir, 0500, 0x95},
+                                         StatCase{"prog", Kind::File, 0700, 0x1E},
+                                         StatCase{"sealed", Kind::File, 0077, 0x02},
+                                         StatCase{"sub/.x", Kind::File, 0644, 0x0E},
+                                         StatCase{"./plain", Kind::File, 0400, 0x86},
+                                         StatCase{"pipe", Kind::Fifo, 0600, 0x0C}));
 
 TEST(FileStat, TimeAndDateFieldsAreLocalTime)
 {
@@ -73,7 +87,7 @@ TEST(FileStat, TimeAndDateFieldsAreLocalTime)
     tzset();
     struct tm when = {};
     when.tm_year = 2021 - 1900;
-    when.tm_mon = 2; // March
+    when.tm_mon = 2;  // March
     when.tm_mday = 4;
     when.tm_hour = 5;
     when.tm_min = 6;
@@ -84,8 +98,10 @@ TEST(FileStat, TimeAndDateFieldsAreLocalTime)
     MxFileInfo info;
     memset(&info, 0x5A, sizeof info);
     ASSERT_EQ(mxFileStat(path.c_str(), &info), 0);
-    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
-    else unsetenv("TZ");
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 
     EXPECT_STREQ(info.time, "05:06:07");
@@ -140,16 +156,18 @@ TEST_P(FileCopySizes, DestinationEqualsSource)
     TempDir tmp;
     ASSERT_TRUE(tmp.ok());
     std::string content(GetParam(), '\0');
-    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + 3);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + 3);
     writeFile(tmp / "src", content);
-    writeFile(tmp / "dst", std::string(3000, 'z')); // an older, longer file is replaced whole
+    writeFile(tmp / "dst", std::string(3000, 'z'));  // an older, longer file is replaced whole
 
     EXPECT_EQ(mxFileCopy((tmp / "src").c_str(), (tmp / "dst").c_str()), 0);
     EXPECT_EQ(readFile(tmp / "dst"), content);
     EXPECT_EQ(readFile(tmp / "src"), content);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, FileCopySizes, testing::Values(0u, 1u, 1023u, 1024u, 1025u, 4096u + 17u));
+INSTANTIATE_TEST_SUITE_P(Pieces, FileCopySizes,
+                         testing::Values(0u, 1u, 1023u, 1024u, 1025u, 4096u + 17u));
 
 TEST(FileCopy, EmptySourceCreatesEmptyDestination)
 {
@@ -271,7 +289,8 @@ std::string drain(int fd)
     std::string text;
     char piece[512];
     ssize_t n;
-    while ((n = read(fd, piece, sizeof piece)) > 0) text.append(piece, static_cast<size_t>(n));
+    while ((n = read(fd, piece, sizeof piece)) > 0)
+        text.append(piece, static_cast<size_t>(n));
     return text;
 }
 
@@ -296,4 +315,4 @@ TEST(Printf, WritesToStandardOutput)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "7-up");
 }
 
-} // namespace
+}  // namespace

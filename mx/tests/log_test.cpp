@@ -75,7 +75,8 @@ TEST_P(LogLevels, ChannelPassesMessagesAtOrBelowItsLevel)
 INSTANTIATE_TEST_SUITE_P(Cases, LogLevels,
                          testing::Values(LevelCase{-1, ""}, LevelCase{0, ""}, LevelCase{1, "1\n"},
                                          LevelCase{3, "1\n2\n3\n"}, LevelCase{4, "1\n2\n3\n4\n"},
-                                         LevelCase{5, "1\n2\n3\n4\n5\n"}, LevelCase{9, "1\n2\n3\n4\n5\n"}));
+                                         LevelCase{5, "1\n2\n3\n4\n5\n"},
+                                         LevelCase{9, "1\n2\n3\n4\n5\n"}));
 
 TEST_F(Log, PrintersHaveLevelsOfTheirOwnAndReplaceStandardOutput)
 {
@@ -92,7 +93,8 @@ TEST_F(Log, PrintersHaveLevelsOfTheirOwnAndReplaceStandardOutput)
     testing::internal::CaptureStdout();
     logAllLevels(channel);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(g_printed, (std::vector<std::string>{"B:1", "A:1", "B:2", "A:2", "B:3", "B:4", "B:5"}));
+    EXPECT_EQ(g_printed,
+              (std::vector<std::string>{"B:1", "A:1", "B:2", "A:2", "B:3", "B:4", "B:5"}));
 }
 
 TEST_F(Log, ChildInheritsLevelFormatterAndPrintersInReverseAtLevelFive)
@@ -101,7 +103,7 @@ TEST_F(Log, ChildInheritsLevelFormatterAndPrintersInReverseAtLevelFive)
     mxLogSetLevel(parent, 2);
     mxLogSetFormatter(parent, "%t %m");
     mxLogAddPrinter(parent, "A", printerA);
-    mxLogAddPrinter(parent, "B", printerB); // the parent's list: B, A
+    mxLogAddPrinter(parent, "B", printerB);  // the parent's list: B, A
     mxLogSetPrinterLevel(parent, "A", 1);
     mxLogSetPrinterLevel(parent, "B", 1);
 
@@ -154,7 +156,8 @@ TEST_F(Log, ListShowsEveryChannelNewestFirstWithNamesCutAtTwenty)
     mxLogGetLogger("comps.mxMem");
     testing::internal::CaptureStdout();
     mxLogList();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), " - 'comps.mxMem' level = 4\n - '' level = 4\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " - 'comps.mxMem' level = 4\n - '' level = 4\n");
 
     mxLogGetLogger("a.very.long.channel.name");
     testing::internal::CaptureStdout();
@@ -194,7 +197,7 @@ TEST_F(Log, NullChannelsAndArgumentsAreIgnored)
     logAllLevels(nullptr);
 
     MxLogger* channel = mxLogGetLogger("nulls");
-    mxLogAddPrinter(channel, "none", nullptr); // a printer that cannot print is not added
+    mxLogAddPrinter(channel, "none", nullptr);  // a printer that cannot print is not added
     mxLogAddPrinter(channel, nullptr, printerA);
     EXPECT_EQ(mxLogGetPrinterLevel(channel, ""), MX_LOG_DEBUG);
     EXPECT_EQ(mxLogGetPrinterLevel(channel, nullptr), -1);
@@ -210,7 +213,8 @@ MxLogger* g_echoChannel = nullptr;
 void echoPrinter(const char* message)
 {
     g_printed.push_back(message);
-    if (g_printed.size() == 1) info(g_echoChannel, "again");
+    if (g_printed.size() == 1)
+        info(g_echoChannel, "again");
 }
 
 TEST_F(Log, APrinterMayLogToItsOwnChannel)
@@ -237,4 +241,4 @@ TEST_F(Log, ResetForgetsEveryChannelAndStartsAgainFromANewRoot)
     EXPECT_EQ(fresh->printers, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -18,10 +18,7 @@ TEST(Mem, BeforeInitThereIsNoHeapAndDeinitIsHarmless)
     mxFree(block);
 }
 
-TEST(Mem, MaxSizeIsTheLargestClass)
-{
-    EXPECT_EQ(mxMemGetMaxSize(), 34816u);
-}
+TEST(Mem, MaxSizeIsTheLargestClass) { EXPECT_EQ(mxMemGetMaxSize(), 34816u); }
 
 TEST(Mem, InitBuildsTheDescriptorAndOpensTheMemoryChannel)
 {
@@ -63,11 +60,12 @@ TEST(Mem, DeinitReleasesTheFreeListsAndInitSetsTheHeapUpAgain)
         }
     }
     mxMemDeinit();
-    for (void* list : heap->freeLists) EXPECT_EQ(list, nullptr);
+    for (void* list : heap->freeLists)
+        EXPECT_EQ(list, nullptr);
     EXPECT_EQ(heap->lock, nullptr);
-    mxMemDeinit(); // twice is harmless
+    mxMemDeinit();  // twice is harmless
 
-    void* block = mxMalloc(64); // allocation does not depend on the heap
+    void* block = mxMalloc(64);  // allocation does not depend on the heap
     ASSERT_NE(block, nullptr);
     mxFree(block);
 
@@ -79,4 +77,4 @@ TEST(Mem, DeinitReleasesTheFreeListsAndInitSetsTheHeapUpAgain)
     mxLogReset();
 }
 
-} // namespace
+}  // namespace

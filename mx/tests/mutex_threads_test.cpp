@@ -22,14 +22,16 @@ struct LockResult {
 // Runs mxMutexLock on another thread, releasing again whatever it got.
 LockResult lockFromOtherThread(MxMutex m, long timeoutMs)
 {
-    return std::async(std::launch::async, [=] {
-               errno = 0;
-               const int rc = mxMutexLock(m, timeoutMs);
-               const LockResult r{rc, errno};
-               if (rc == 0)
-                   mxMutexUnlock(m);
-               return r;
-           }).get();
+    return std::async(std::launch::async,
+                      [=] {
+                          errno = 0;
+                          const int rc = mxMutexLock(m, timeoutMs);
+                          const LockResult r{rc, errno};
+                          if (rc == 0)
+                              mxMutexUnlock(m);
+                          return r;
+                      })
+        .get();
 }
 
 class MutexTest : public ::testing::Test {
@@ -61,15 +63,11 @@ TEST_P(HeldMutexTest, AnotherThreadFailsWithTheExpectedCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeOuts, HeldMutexTest,
-                         ::testing::Values(HeldCase{MX_NO_WAIT, EBUSY},
-                                           HeldCase{50, MX_ETIMEOUT},
-                                           HeldCase{-5, MX_ETIMEOUT},      // a deadline already past
+                         ::testing::Values(HeldCase{MX_NO_WAIT, EBUSY}, HeldCase{50, MX_ETIMEOUT},
+                                           HeldCase{-5, MX_ETIMEOUT},  // a deadline already past
                                            HeldCase{-100000, MX_ETIMEOUT}));
 
-TEST_F(MutexTest, APastDeadlineStillTriesOnce)
-{
-    EXPECT_EQ(lockFromOtherThread(m, -5).rc, 0);
-}
+TEST_F(MutexTest, APastDeadlineStillTriesOnce) { EXPECT_EQ(lockFromOtherThread(m, -5).rc, 0); }
 
 TEST_F(MutexTest, RecursiveLockNeedsAsManyUnlocks)
 {
@@ -83,11 +81,14 @@ TEST_F(MutexTest, RecursiveLockNeedsAsManyUnlocks)
 
 TEST_F(MutexTest, OnlyTheOwnerMayUnlock)
 {
-    auto unlockElsewhere = [&] { return std::async(std::launch::async, [&] { return mxMutexUnlock(m); }).get(); };
+    auto unlockElsewhere = [&] {
+        return std::async(std::launch::async, [&] { return mxMutexUnlock(m); }).get();
+    };
     EXPECT_EQ(unlockElsewhere(), -1) << "never locked";
     ASSERT_EQ(mxMutexLock(m, MX_NO_WAIT), 0);
     EXPECT_EQ(unlockElsewhere(), -1) << "held by another thread";
-    EXPECT_EQ(lockFromOtherThread(m, MX_NO_WAIT).error, EBUSY) << "a refused unlock changes nothing";
+    EXPECT_EQ(lockFromOtherThread(m, MX_NO_WAIT).error, EBUSY)
+        << "a refused unlock changes nothing";
     EXPECT_EQ(mxMutexUnlock(m), 0);
     EXPECT_EQ(mxMutexUnlock(m), -1) << "one unlock too many by the last owner";
 }
@@ -123,7 +124,7 @@ TEST_F(MutexTest, ContendedLockingExcludesAndLosesNoWakeUp)
         workers.emplace_back([&, timeout] {
             for (int done = 0; done < rounds;) {
                 if (mxMutexLock(m, timeout) != 0)
-                    continue; // only the try-once kind may fail here
+                    continue;  // only the try-once kind may fail here
                 ++counter;
                 ++done;
                 ASSERT_EQ(mxMutexUnlock(m), 0);
@@ -149,7 +150,7 @@ TEST(MutexDestroyTest, WaitersFailWithDeletedAndTheRecordOutlivesThem)
     for (int round = 0; round < 5; ++round) {
         MxMutex m = mxMutexCreate();
         ASSERT_EQ(mxMutexLock(m, MX_NO_WAIT), 0);
-        ASSERT_EQ(mxMutexLock(m, MX_NO_WAIT), 0);   // held twice by the destroyer
+        ASSERT_EQ(mxMutexLock(m, MX_NO_WAIT), 0);  // held twice by the destroyer
         std::atomic<int> started(0);
         std::vector<std::future<LockResult>> waiters;
         for (long timeout : {MX_WAIT_FOREVER, 10000L, MX_WAIT_FOREVER, 10000L}) {
@@ -161,7 +162,7 @@ TEST(MutexDestroyTest, WaitersFailWithDeletedAndTheRecordOutlivesThem)
         }
         while (started < 4)
             std::this_thread::yield();
-        mxThreadSuspend(100); // let them reach the wait itself
+        mxThreadSuspend(100);  // let them reach the wait itself
         mxMutexDestroy(m);
         for (auto& w : waiters) {
             const LockResult r = w.get();
@@ -171,4 +172,4 @@ TEST(MutexDestroyTest, WaitersFailWithDeletedAndTheRecordOutlivesThem)
     }
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,8 @@ std::map<std::string, mx::HostEntry> g_hosts;
 bool tableResolve(const char* name, mx::HostEntry& entry)
 {
     auto found = g_hosts.find(name);
-    if (found == g_hosts.end()) return false;
+    if (found == g_hosts.end())
+        return false;
     entry = found->second;
     return true;
 }
@@ -33,7 +34,7 @@ struct PickCase {
     const char* what;
     std::map<std::string, mx::HostEntry> hosts;
     const char* name;
-    const char* expected; // dotted text, or null for 0
+    const char* expected;  // dotted text, or null for 0
 };
 
 void PrintTo(const PickCase& c, std::ostream* os) { *os << c.what; }
@@ -44,33 +45,48 @@ TEST_P(PickHostAddress, PrefersARealInterfaceOverLoopback)
 {
     const PickCase& c = GetParam();
     g_hosts = c.hosts;
-    EXPECT_EQ(mx::pickHostAddress(c.name, tableResolve), c.expected ? ip(c.expected) : 0u) << c.what;
+    EXPECT_EQ(mx::pickHostAddress(c.name, tableResolve), c.expected ? ip(c.expected) : 0u)
+        << c.what;
 }
 
 std::vector<uint32_t> ips(std::initializer_list<const char*> texts)
 {
     std::vector<uint32_t> out;
-    for (const char* t : texts) out.push_back(ip(t));
+    for (const char* t : texts)
+        out.push_back(ip(t));
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickHostAddress,
-    testing::Values(
-        PickCase{"null name", {}, nullptr, nullptr},
-        PickCase{"unknown name", {}, "panel", nullptr},
-        PickCase{"no addresses", {{"panel", {"panel", {}}}}, "panel", nullptr},
-        PickCase{"first is real", {{"panel", {"panel", ips({"10.1.2.3", "10.9.9.9"})}}}, "panel", "10.1.2.3"},
-        PickCase{"loopback then real", {{"panel", {"panel", ips({"127.0.0.1", "192.168.0.7"})}}}, "panel",
-                 "192.168.0.7"},
-        PickCase{"loopback only, official name elsewhere",
-                 {{"panel", {"panel.lan", ips({"127.0.0.1"})}}, {"panel.lan", {"panel.lan", ips({"10.0.0.5"})}}},
-                 "panel", "10.0.0.5"},
-        PickCase{"loopback only, official name unknown", {{"panel", {"panel.lan", ips({"127.0.0.1"})}}}, "panel",
-                 "127.0.0.1"},
-        PickCase{"loopback only, no official name", {{"panel", {"", ips({"127.0.0.1"})}}}, "panel", "127.0.0.1"},
-        PickCase{"other loopback addresses are real enough", {{"panel", {"panel", ips({"127.0.1.1"})}}}, "panel",
-                 "127.0.1.1"}));
+    testing::Values(PickCase{"null name", {}, nullptr, nullptr},
+                    PickCase{"unknown name", {}, "panel", nullptr},
+                    PickCase{"no addresses", {{"panel", {"panel", {}}}}, "panel", nullptr},
+                    PickCase{"first is real",
+                             {{"panel", {"panel", ips({"10.1.2.3", "10.9.9.9"})}}},
+                             "panel",
+                             "10.1.2.3"},
+                    PickCase{"loopback then real",
+                             {{"panel", {"panel", ips({"127.0.0.1", "192.168.0.7"})}}},
+                             "panel",
+                             "192.168.0.7"},
+                    PickCase{"loopback only, official name elsewhere",
+                             {{"panel", {"panel.lan", ips({"127.0.0.1"})}},
+                              {"panel.lan", {"panel.lan", ips({"10.0.0.5"})}}},
+                             "panel",
+                             "10.0.0.5"},
+                    PickCase{"loopback only, official name unknown",
+                             {{"panel", {"panel.lan", ips({"127.0.0.1"})}}},
+                             "panel",
+                             "127.0.0.1"},
+                    PickCase{"loopback only, no official name",
+                             {{"panel", {"", ips({"127.0.0.1"})}}},
+                             "panel",
+                             "127.0.0.1"},
+                    PickCase{"other loopback addresses are real enough",
+                             {{"panel", {"panel", ips({"127.0.1.1"})}}},
+                             "panel",
+                             "127.0.1.1"}));
 
 TEST(GetHostByName, NullAndDottedText)
 {
@@ -86,7 +102,7 @@ TEST(GetHostByName, NullAndDottedText)
 
 struct AddrCase {
     const char* text;
-    uint32_t expected; // host byte order
+    uint32_t expected;  // host byte order
 };
 
 void PrintTo(const AddrCase& c, std::ostream* os) { *os << (c.text ? c.text : "null"); }
@@ -95,14 +111,15 @@ class InetAddr : public testing::TestWithParam<AddrCase> {};
 
 TEST_P(InetAddr, NetworkByteOrderOrZero)
 {
-    EXPECT_EQ(mxInetAddr(GetParam().text), htonl(GetParam().expected)) << (GetParam().text ? GetParam().text : "null");
+    EXPECT_EQ(mxInetAddr(GetParam().text), htonl(GetParam().expected))
+        << (GetParam().text ? GetParam().text : "null");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InetAddr,
-                         testing::Values(AddrCase{"10.0.0.1", 0x0A000001u}, AddrCase{"192.168.1.254", 0xC0A801FEu},
-                                         AddrCase{"255.255.255.255", 0xFFFFFFFFu}, AddrCase{nullptr, 0},
-                                         AddrCase{"", 0}, AddrCase{"panel", 0}, AddrCase{"1.2.3.256", 0},
-                                         AddrCase{"1.2.3.4x", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InetAddr,
+    testing::Values(AddrCase{"10.0.0.1", 0x0A000001u}, AddrCase{"192.168.1.254", 0xC0A801FEu},
+                    AddrCase{"255.255.255.255", 0xFFFFFFFFu}, AddrCase{nullptr, 0}, AddrCase{"", 0},
+                    AddrCase{"panel", 0}, AddrCase{"1.2.3.256", 0}, AddrCase{"1.2.3.4x", 0}));
 
 TEST(InetAddr, MemoryOrderOfTenDotZeroDotZeroDotOne)
 {
@@ -133,4 +150,4 @@ TEST(GetHostName, SameAsTheSystemAndNullFails)
     EXPECT_EQ(mxGetHostName(mine, -5), -1);
 }
 
-} // namespace
+}  // namespace

@@ -31,7 +31,7 @@ void waitUntilStarted(const std::atomic<int>& started, int count)
 {
     while (started < count)
         std::this_thread::yield();
-    mxThreadSuspend(100); // let them reach the wait itself
+    mxThreadSuspend(100);  // let them reach the wait itself
 }
 
 class SemTest : public ::testing::Test {
@@ -158,4 +158,4 @@ TEST(SemDestroyTest, WaitersFailWithDeletedAndTheRecordOutlivesThem)
     }
 }
 
-} // namespace
+}  // namespace

@@ -14,18 +14,20 @@ namespace {
 
 std::promise<std::array<long, 10>>* received;
 
-void recordArguments(long a1, long a2, long a3, long a4, long a5, long a6, long a7, long a8, long a9, long a10)
+void recordArguments(long a1, long a2, long a3, long a4, long a5, long a6, long a7, long a8,
+                     long a9, long a10)
 {
     received->set_value({a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
 }
 
 TEST(ThreadSpawnTest, EntryGetsTheTenArgumentsInOrderWhateverThePriority)
 {
-    for (int priority : {255, 256, -1}) {   // a refused priority does not stop the spawn
+    for (int priority : {255, 256, -1}) {  // a refused priority does not stop the spawn
         std::promise<std::array<long, 10>> promise;
         received = &promise;
-        const long big = static_cast<long>(reinterpret_cast<intptr_t>(&promise)); // word-sized
-        const MxThread t = mxThreadSpawn("worker", priority, 0, recordArguments, 1, 2, 3, 4, 5, 6, 7, 8, 9, big);
+        const long big = static_cast<long>(reinterpret_cast<intptr_t>(&promise));  // word-sized
+        const MxThread t =
+            mxThreadSpawn("worker", priority, 0, recordArguments, 1, 2, 3, 4, 5, 6, 7, 8, 9, big);
         ASSERT_NE(t, MX_THREAD_ERROR) << priority;
         const std::array<long, 10> want = {1, 2, 3, 4, 5, 6, 7, 8, 9, big};
         EXPECT_EQ(promise.get_future().get(), want) << priority;
@@ -34,7 +36,8 @@ TEST(ThreadSpawnTest, EntryGetsTheTenArgumentsInOrderWhateverThePriority)
 
 TEST(ThreadSpawnTest, NoEntryIsRefused)
 {
-    EXPECT_EQ(mxThreadSpawn("none", 100, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), MX_THREAD_ERROR);
+    EXPECT_EQ(mxThreadSpawn("none", 100, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+              MX_THREAD_ERROR);
 }
 
 void onSignal(int) {}
@@ -97,4 +100,4 @@ TEST(ThreadPriorityTest, SetAndReadBackWhereAllowed)
     }
 }
 
-} // namespace
+}  // namespace

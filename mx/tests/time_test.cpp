@@ -51,12 +51,11 @@ TEST_P(DeadlineTest, IsNowPlusTheTimeOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeadlineTest,
-    ::testing::Values(DeadlineCase{12, 999000000, 1500, 14, 499000000},   // carries into seconds
-                      DeadlineCase{10, 500000000, 500, 11, 0},
-                      DeadlineCase{10, 0, 0, 10, 0},
-                      DeadlineCase{10, 2000000, -5, 9, 997000000},        // negative: in the past
+    ::testing::Values(DeadlineCase{12, 999000000, 1500, 14, 499000000},  // carries into seconds
+                      DeadlineCase{10, 500000000, 500, 11, 0}, DeadlineCase{10, 0, 0, 10, 0},
+                      DeadlineCase{10, 2000000, -5, 9, 997000000},  // negative: in the past
                       DeadlineCase{10, 0, -1500, 8, 500000000},
-                      DeadlineCase{0, 0, -5, 0, 0},                       // never before the epoch
+                      DeadlineCase{0, 0, -5, 0, 0},  // never before the epoch
                       DeadlineCase{1700000000, 0, 86400000, 1700086400, 0}));
 
 TEST(PriorityTest, MapsOntoTheRealTimeRange)
@@ -96,4 +95,4 @@ TEST(ThreadTest, FixedAnswers)
     EXPECT_EQ(mxThreadSuspend(0), 0);
 }
 
-} // namespace
+}  // namespace

@@ -172,7 +172,10 @@ public:
     std::string image() const { return readFile(image_); }
     std::vector<std::string> traffic() const { return readLines(log_); }
     void clearTraffic() { unlink(log_.c_str()); }
-    void failAfter(int writes) { setenv("I2C_EEPROM_FAIL_AFTER", std::to_string(writes).c_str(), 1); }
+    void failAfter(int writes)
+    {
+        setenv("I2C_EEPROM_FAIL_AFTER", std::to_string(writes).c_str(), 1);
+    }
     void writeCycleMs(int ms) { setenv("I2C_EEPROM_TWR_MS", std::to_string(ms).c_str(), 1); }
     const std::string& imagePath() const { return image_; }
     const std::string& logPath() const { return log_; }
@@ -184,6 +187,6 @@ private:
     std::string log_;
 };
 
-} // namespace nvtest
+}  // namespace nvtest
 
 #endif

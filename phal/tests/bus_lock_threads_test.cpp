@@ -26,7 +26,7 @@ TEST(BusLock, HeldLockKeepsOtherThreadsOut)
     nvtest::EmulatedPart part;
     ZorlanNvInterface device;
     ASSERT_EQ(0, I2CNvInterface::takeI2cSemaphore(-1));
-    EXPECT_EQ(0, I2CNvInterface::takeI2cSemaphore(0)); // recursive for its owner
+    EXPECT_EQ(0, I2CNvInterface::takeI2cSemaphore(0));  // recursive for its owner
     I2CNvInterface::giveI2cSemaphore();
     EXPECT_EQ(-1, lockFromAnotherThread(0));
     EXPECT_EQ(-1, lockFromAnotherThread(20));
@@ -34,4 +34,4 @@ TEST(BusLock, HeldLockKeepsOtherThreadsOut)
     EXPECT_EQ(0, lockFromAnotherThread(-1));
 }
 
-} // namespace
+}  // namespace

@@ -118,7 +118,8 @@ TEST_F(EepromBus, StoreWritesThirtyTwoPagesWithTheChecksumLast)
     std::string expected = image + std::string("\x44\x33\x22\x11", 4);
     std::vector<std::string> pages;
     for (int k = 0; k < 32; k++)
-        pages.push_back(pageLine(0x54 | ((16 * k) >> 8), (16 * k) & 0xFF, expected.substr(16 * k, 16)));
+        pages.push_back(
+            pageLine(0x54 | ((16 * k) >> 8), (16 * k) & 0xFF, expected.substr(16 * k, 16)));
     EXPECT_EQ(pages, part_.traffic());
     EXPECT_EQ(expected, part_.image());
     EXPECT_EQ(0x11223344UL, device.getDataCrc());
@@ -137,14 +138,14 @@ TEST_F(EepromBus, ShortImageIsPaddedWithZeros)
 
 TEST_F(EepromBus, FramesOfTheTransfers)
 {
-    part_.writeCycleMs(0); // back-to-back transfers without the store's pauses
+    part_.writeCycleMs(0);  // back-to-back transfers without the store's pauses
     BusProbe probe;
     char ab[] = "\xAB";
     part_.clearTraffic();
     EXPECT_EQ(0, probe.i2cWrite(0x54, 0x1234, 2, ab, 1));
     EXPECT_EQ(0, probe.i2cWrite(0x55, 0x7F, 1, ab, 0));
     char buf[3];
-    EXPECT_EQ(0, probe.i2cRead(0x54, 0, 0, buf, 3)); // no address phase
+    EXPECT_EQ(0, probe.i2cRead(0x54, 0, 0, buf, 3));  // no address phase
     EXPECT_EQ((std::vector<std::string>{"W 54 12 34 ab", "W 55 7f", "R 54 3"}), part_.traffic());
 }
 
@@ -158,7 +159,7 @@ TEST_F(EepromBus, TransferArgumentsOutsideTheFrameAreRefused)
     EXPECT_EQ(-1, probe.i2cWrite(0x54, 0, 1, nullptr, 4));
     EXPECT_EQ(-1, probe.i2cRead(0x54, 0, -1, big.data(), 1));
     EXPECT_EQ(-1, probe.i2cRead(0x54, 0, 1, big.data(), -1));
-    EXPECT_EQ(0, probe.i2cWrite(0x54, 0, 1, big.data(), 263)); // the largest frame
+    EXPECT_EQ(0, probe.i2cWrite(0x54, 0, 1, big.data(), 263));  // the largest frame
     EXPECT_EQ(1u, part_.traffic().size());
 }
 
@@ -181,7 +182,7 @@ TEST_F(EepromBus, FailedAddressSelectionClosesTheDeviceForGood)
 
 TEST_F(EepromBus, EepromWriteSplitsAtPageBoundariesAndWaitsOutEachCycle)
 {
-    part_.writeCycleMs(9); // a missing pause would meet a part still busy
+    part_.writeCycleMs(9);  // a missing pause would meet a part still busy
     ZorlanNvInterface device;
     char data[20];
     for (int i = 0; i < 20; i++)
@@ -241,7 +242,7 @@ TEST_F(EepromBus, UnreadableChecksumIsAFailedLoadNotAnEmptyStore)
 {
     const std::string good = nvtest::partImage(std::string("keep=me\0", 8));
     part_.store(good);
-    part_.failAfter(2); // the two block reads' address phases, not the checksum's
+    part_.failAfter(2);  // the two block reads' address phases, not the checksum's
     LogCapture log;
     ZorlanNvInterface device;
     NvData store(&device);
@@ -254,14 +255,14 @@ TEST_F(EepromBus, UnreadableChecksumIsAFailedLoadNotAnEmptyStore)
 TEST_F(EepromBus, PartThatStopsAnsweringMidStoreIsAFailure)
 {
     part_.store(nvtest::partImage(std::string("old=1\0", 6)));
-    part_.failAfter(3 + 10); // the load, then ten pages
+    part_.failAfter(3 + 10);  // the load, then ten pages
     ZorlanNvInterface device;
     NvData store(&device);
     ASSERT_TRUE(store.isDataValid());
     LogCapture log;
     EXPECT_EQ(-1, store.setNv("new", "2"));
     EXPECT_EQ(22, log.count("ZorlanNvInterface::i2cWrite : Error in write ffffffff errno="));
-    EXPECT_FALSE(nvtest::crcMatches(part_.image())); // the next load starts empty
+    EXPECT_FALSE(nvtest::crcMatches(part_.image()));  // the next load starts empty
 }
 
-} // namespace
+}  // namespace

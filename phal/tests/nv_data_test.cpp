@@ -40,7 +40,10 @@ public:
 
     void corruptCrc() { crc_ ^= 1; }
     const std::string& image() const { return image_; }
-    bool crcIsFresh() { return crc_ == crc32(0, image_.data(), static_cast<unsigned int>(image_.size())); }
+    bool crcIsFresh()
+    {
+        return crc_ == crc32(0, image_.data(), static_cast<unsigned int>(image_.size()));
+    }
 
     int writes = 0;
     int setResult = 0;
@@ -64,7 +67,7 @@ struct SetCase {
     const char* what;
     std::string initial;
     Ops ops;
-    std::string expected; // the image's first bytes afterwards
+    std::string expected;  // the image's first bytes afterwards
 };
 
 class SetSequence : public ::testing::TestWithParam<SetCase> {};
@@ -86,23 +89,33 @@ INSTANTIATE_TEST_SUITE_P(
     NvData, SetSequence,
     ::testing::Values(
         SetCase{"two", "", {{"a", "1"}, {"bb", "22"}}, std::string("a=1\0bb=22\0\0", 11)},
-        SetCase{"changedMovesToTheEnd", "", {{"a", "1"}, {"bb", "22"}, {"a", "3"}},
+        SetCase{"changedMovesToTheEnd",
+                "",
+                {{"a", "1"}, {"bb", "22"}, {"a", "3"}},
                 std::string("bb=22\0a=3\0\0", 11)},
         SetCase{"removeOnly", "", {{"a", "1"}, {"a", ""}}, std::string("\0\0", 2)},
-        SetCase{"removeLast", "", {{"a", "1"}, {"bb", "22"}, {"bb", ""}},
-                std::string("a=1\0\0\0", 6)},
-        SetCase{"removeFirst", "", {{"a", "1"}, {"bb", "22"}, {"a", ""}},
-                std::string("bb=22\0\0", 7)},
+        SetCase{
+            "removeLast", "", {{"a", "1"}, {"bb", "22"}, {"bb", ""}}, std::string("a=1\0\0\0", 6)},
+        SetCase{
+            "removeFirst", "", {{"a", "1"}, {"bb", "22"}, {"a", ""}}, std::string("bb=22\0\0", 7)},
         SetCase{"removeAbsent", std::string("a=1\0", 4), {{"zz", ""}}, std::string("a=1\0\0", 5)},
-        SetCase{"prefixIsAnotherName", std::string("ab=5\0", 5), {{"a", "1"}},
+        SetCase{"prefixIsAnotherName",
+                std::string("ab=5\0", 5),
+                {{"a", "1"}},
                 std::string("ab=5\0a=1\0\0", 10)},
-        SetCase{"longerNameIsAnotherName", std::string("a=5\0", 4), {{"ab", "1"}},
+        SetCase{"longerNameIsAnotherName",
+                std::string("a=5\0", 4),
+                {{"ab", "1"}},
                 std::string("a=5\0ab=1\0\0", 10)},
-        SetCase{"valueWithEqualsAndSpaces", "", {{"rdinit", "rdinit=/init x"}},
+        SetCase{"valueWithEqualsAndSpaces",
+                "",
+                {{"rdinit", "rdinit=/init x"}},
                 std::string("rdinit=rdinit=/init x\0\0", 23)},
-        SetCase{"caseSensitive", std::string("A=1\0", 4), {{"a", "2"}},
-                std::string("A=1\0a=2\0\0", 9)},
-        SetCase{"entryWithoutEqualsIsKept", std::string("junk\0a=1\0", 9), {{"junk", "2"}},
+        SetCase{
+            "caseSensitive", std::string("A=1\0", 4), {{"a", "2"}}, std::string("A=1\0a=2\0\0", 9)},
+        SetCase{"entryWithoutEqualsIsKept",
+                std::string("junk\0a=1\0", 9),
+                {{"junk", "2"}},
                 std::string("junk\0a=1\0junk=2\0\0", 17)}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.what); });
 
@@ -141,9 +154,9 @@ TEST(NvData, OverflowReportsTheSpaceAndLeavesTheDeviceAlone)
     const struct {
         const char* name;
         const char* value;
-        const char* message; // null: it fits
+        const char* message;  // null: it fits
     } cases[] = {
-        {"a", "bcde", nullptr}, // 1 + 4 + 3 = 8: exactly fits
+        {"a", "bcde", nullptr},  // 1 + 4 + 3 = 8: exactly fits
         {"a", "bcdef", "\"a\" deleted; len[9], varSize[8]\n"},
         {"abc", "defgh", "\"abc\" deleted; len[11], varSize[8]\n"},
     };
@@ -160,8 +173,8 @@ TEST(NvData, OverflowReportsTheSpaceAndLeavesTheDeviceAlone)
         }
         EXPECT_EQ(-1, rc) << c.name;
         EXPECT_EQ(0, device.writes) << c.name;
-        EXPECT_EQ(1, log.count(std::string("ERROR:NvData::set() Error: NvData overflow, ") +
-                               c.message))
+        EXPECT_EQ(
+            1, log.count(std::string("ERROR:NvData::set() Error: NvData overflow, ") + c.message))
             << c.name;
     }
 }
@@ -178,10 +191,10 @@ TEST(NvData, OversizedValueNeverWritesPastTheImage)
 
 struct TokenCase {
     const char* what;
-    const char* container; // null: no "qvt_param"
+    const char* container;  // null: no "qvt_param"
     const char* newValue;
     int result;
-    const char* containerAfter; // null: nothing written
+    const char* containerAfter;  // null: nothing written
 };
 
 class ContainerToken : public ::testing::TestWithParam<TokenCase> {};
@@ -204,19 +217,18 @@ TEST_P(ContainerToken, SetRewritesTheContainer)
         EXPECT_EQ("1", value(store, "other"));
         EXPECT_TRUE(device.crcIsFresh());
     }
-    EXPECT_EQ("", value(store, "res=")); // never an entry of its own
+    EXPECT_EQ("", value(store, "res="));  // never an entry of its own
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NvData, ContainerToken,
-    ::testing::Values(
-        TokenCase{"middle", "mode=1 res=800 x=2", "1024", 0, "res=1024 mode=1  x=2"},
-        TokenCase{"first", "res=800 x=2", "1024", 0, "res=1024 x=2"},
-        TokenCase{"last", "mode=1 res=800", "640", 0, "res=640 mode=1 "},
-        TokenCase{"unchanged", "mode=1 res=800", "800", 0, nullptr},
-        TokenCase{"noToken", "mode=1 x=2", "1024", 0, nullptr},
-        TokenCase{"noEquals", "mode=1 res", "1024", 0, nullptr},
-        TokenCase{"noContainer", nullptr, "1024", -1, nullptr}),
+    ::testing::Values(TokenCase{"middle", "mode=1 res=800 x=2", "1024", 0, "res=1024 mode=1  x=2"},
+                      TokenCase{"first", "res=800 x=2", "1024", 0, "res=1024 x=2"},
+                      TokenCase{"last", "mode=1 res=800", "640", 0, "res=640 mode=1 "},
+                      TokenCase{"unchanged", "mode=1 res=800", "800", 0, nullptr},
+                      TokenCase{"noToken", "mode=1 x=2", "1024", 0, nullptr},
+                      TokenCase{"noEquals", "mode=1 res", "1024", 0, nullptr},
+                      TokenCase{"noContainer", nullptr, "1024", -1, nullptr}),
     [](const ::testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.what); });
 
 TEST(NvData, GetNvReadsContainerTokens)
@@ -297,7 +309,7 @@ TEST(NvData, FailedLoadRefusesEverything)
     EXPECT_EQ(1, log.count("WARN :NvData::getNv isDataValid() == FALSE, value not read\n"));
     store.setInitMode(true);
     EXPECT_TRUE(store.getInitMode());
-    EXPECT_EQ(-1, store.setNv("a", "2")); // gets past the first test, but flush refuses
+    EXPECT_EQ(-1, store.setNv("a", "2"));  // gets past the first test, but flush refuses
     EXPECT_EQ(0, device.writes);
 }
 
@@ -323,9 +335,9 @@ TEST(NvData, BadCallsAreWarnedAndRefused)
     EXPECT_EQ(-1, store.getNv("a", nullptr, 3));
     EXPECT_EQ(-1, store.getNv(nullptr, buf, 3));
     EXPECT_EQ(-1, store.getNv("a", buf, -1));
-    for (const char* text : {"NvData::setNv val==NULL", "NvData::setNv name==NULL",
-                             "NvData::getNv buf==NULL", "NvData::getNv name==NULL",
-                             "NvData::getNv len<0"})
+    for (const char* text :
+         {"NvData::setNv val==NULL", "NvData::setNv name==NULL", "NvData::getNv buf==NULL",
+          "NvData::getNv name==NULL", "NvData::getNv len<0"})
         EXPECT_EQ(1, log.count(std::string("WARN :") + text + "\n")) << text;
     EXPECT_EQ(0, device.writes);
 }
@@ -344,7 +356,7 @@ TEST(NvData, EntriesListInImageOrder)
     NvData store(&device);
     EXPECT_STREQ("a=1", store.getEntry(0));
     EXPECT_STREQ("b=x y", store.getEntry(1));
-    EXPECT_EQ(nullptr, store.getEntry(2)); // after the empty entry nothing counts
+    EXPECT_EQ(nullptr, store.getEntry(2));  // after the empty entry nothing counts
     EXPECT_EQ(nullptr, store.getEntry(-1));
 }
 
@@ -353,7 +365,7 @@ TEST(NvData, EntriesListInImageOrder)
 // stays inside the image (the sanitizer build checks the accesses).
 struct CorruptCase {
     const char* what;
-    std::string image; // the whole image
+    std::string image;  // the whole image
 };
 
 class CorruptImage : public ::testing::TestWithParam<CorruptCase> {};
@@ -369,8 +381,8 @@ TEST_P(CorruptImage, OperationsStayInside)
     for (int i = 0; store.getEntry(i); i++)
         EXPECT_LT(strlen(store.getEntry(i)), c.image.size());
     const std::string big(c.image.size(), 'q');
-    for (const auto& op : Ops{{"res", "9"}, {"zz", "1"}, {"b", ""}, {"a", ""}, {"zz", "22"},
-                              {"c", big.c_str()}})
+    for (const auto& op :
+         Ops{{"res", "9"}, {"zz", "1"}, {"b", ""}, {"a", ""}, {"zz", "22"}, {"c", big.c_str()}})
         store.setNv(op.first, op.second);
     EXPECT_EQ(c.image.size(), device.image().size());
     EXPECT_TRUE(device.crcIsFresh());
@@ -378,14 +390,13 @@ TEST_P(CorruptImage, OperationsStayInside)
 
 INSTANTIATE_TEST_SUITE_P(
     NvData, CorruptImage,
-    ::testing::Values(
-        CorruptCase{"noNulAtAll", std::string(508, 'x')},
-        CorruptCase{"noEqualsNoNul", std::string(16, '=')},
-        CorruptCase{"fullNoEmptyEntry", std::string("a=1\0b=2\0", 8)},
-        CorruptCase{"lastEntryCutOff", std::string("a=1\0b=2\0cc=3", 12)},
-        CorruptCase{"entriesWithoutEquals", std::string("abc\0de\0a\0b\0c", 13)},
-        CorruptCase{"containerCutOff", std::string("a=1\0qvt_param=res=12", 20)},
-        CorruptCase{"containerLast", std::string("qvt_param=mode res=\0", 20)}),
+    ::testing::Values(CorruptCase{"noNulAtAll", std::string(508, 'x')},
+                      CorruptCase{"noEqualsNoNul", std::string(16, '=')},
+                      CorruptCase{"fullNoEmptyEntry", std::string("a=1\0b=2\0", 8)},
+                      CorruptCase{"lastEntryCutOff", std::string("a=1\0b=2\0cc=3", 12)},
+                      CorruptCase{"entriesWithoutEquals", std::string("abc\0de\0a\0b\0c", 13)},
+                      CorruptCase{"containerCutOff", std::string("a=1\0qvt_param=res=12", 20)},
+                      CorruptCase{"containerLast", std::string("qvt_param=mode res=\0", 20)}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.what); });
 
 TEST(NvData, CutOffEntryIsNotAVariable)
@@ -396,7 +407,7 @@ TEST(NvData, CutOffEntryIsNotAVariable)
     EXPECT_EQ("", value(store, "cc"));
     ASSERT_EQ(0, store.setNv("a", ""));
     EXPECT_EQ(std::string("b=2\0", 4), device.image().substr(0, 4));
-    EXPECT_EQ(0, store.setNv("d", "4")); // takes the place of the cut-off bytes
+    EXPECT_EQ(0, store.setNv("d", "4"));  // takes the place of the cut-off bytes
     EXPECT_EQ(std::string("b=2\0d=4\0\0", 9), device.image().substr(0, 9));
 }
 
@@ -410,4 +421,4 @@ TEST(NvData, FullImageWithoutEmptyEntry)
     EXPECT_EQ(std::string("b=2\0\0", 5), device.image().substr(0, 5));
 }
 
-} // namespace
+}  // namespace

@@ -97,7 +97,7 @@ TEST_F(RunFlag, RoundTripsThroughTheFileInProcessorOrder)
     int five = 5;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&five), sizeof five),
               nvtest::readFile(path_));
-    EXPECT_EQ(std::string("\x05\x00\x00\x00", 4), nvtest::readFile(path_)); // little-endian parts
+    EXPECT_EQ(std::string("\x05\x00\x00\x00", 4), nvtest::readFile(path_));  // little-endian parts
 }
 
 TEST_F(RunFlag, EachWriteReplacesTheWholeFile)
@@ -132,4 +132,4 @@ TEST_F(RunFlag, OverlongPathIsRefusedAndTheFileStays)
     EXPECT_EQ(path_, NvInterface::runFlagFile());
 }
 
-} // namespace
+}  // namespace

@@ -38,7 +38,7 @@ std::vector<std::string> words(const std::string& text)
 // Starts a program of this build, through the target's emulator where there is
 // one, with the EEPROM emulator preloaded into the program (never into qemu).
 ChildRun runProgram(const EmulatedPart& part, const std::string& program,
-               const std::vector<std::string>& args)
+                    const std::vector<std::string>& args)
 {
     std::vector<std::string> argv = words(TP_EMULATOR);
     std::vector<std::string> env;
@@ -72,8 +72,10 @@ ChildRun runProgram(const EmulatedPart& part, const std::string& program,
     const std::string errPath = part.dir().file("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = -1;
     ChildRun run;
     int rc = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
@@ -115,7 +117,7 @@ using Entries = std::vector<std::string>;
 struct NvsetCase {
     const char* what;
     std::vector<std::string> args;
-    enum { Blank, Good, Corrupt } part; // blank: no image file
+    enum { Blank, Good, Corrupt } part;  // blank: no image file
     std::string initial;
     Entries after;
     bool rewritten;
@@ -149,21 +151,63 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, Nvset,
     ::testing::Values(
         NvsetCase{"blankPart", {"a", "1"}, NvsetCase::Blank, "", {"a=1"}, true, kSetA},
-        NvsetCase{"replaces", {"a", "1"}, NvsetCase::Good, image({"a=0", "b=2"}), {"b=2", "a=1"}, true, kSetA},
-        NvsetCase{"emptyValueRemoves", {"a", ""}, NvsetCase::Good, image({"a=1", "b=2"}), {"b=2"}, true,
+        NvsetCase{"replaces",
+                  {"a", "1"},
+                  NvsetCase::Good,
+                  image({"a=0", "b=2"}),
+                  {"b=2", "a=1"},
+                  true,
+                  kSetA},
+        NvsetCase{"emptyValueRemoves",
+                  {"a", ""},
+                  NvsetCase::Good,
+                  image({"a=1", "b=2"}),
+                  {"b=2"},
+                  true,
                   "Debug:Setting a = \n"},
-        NvsetCase{"valueWithSpacesAndEquals", {"x", "a=b  c"}, NvsetCase::Good, image({"a=1"}),
-                  {"a=1", "x=a=b  c"}, true, "Debug:Setting x = a=b  c\n"},
-        NvsetCase{"noArguments", {}, NvsetCase::Good, image({"a=1"}), {"a=1", "rdinit=rdinit=/init"}, true,
+        NvsetCase{"valueWithSpacesAndEquals",
+                  {"x", "a=b  c"},
+                  NvsetCase::Good,
+                  image({"a=1"}),
+                  {"a=1", "x=a=b  c"},
+                  true,
+                  "Debug:Setting x = a=b  c\n"},
+        NvsetCase{"noArguments",
+                  {},
+                  NvsetCase::Good,
+                  image({"a=1"}),
+                  {"a=1", "rdinit=rdinit=/init"},
+                  true,
                   kFailsafe},
-        NvsetCase{"oneArgument", {"a"}, NvsetCase::Blank, "", {"rdinit=rdinit=/init"}, true, kFailsafe},
-        NvsetCase{"threeArguments", {"a", "1", "2"}, NvsetCase::Good, image({"a=0"}),
-                  {"a=0", "rdinit=rdinit=/init"}, true, kFailsafe},
-        NvsetCase{"containerToken", {"res", "800"}, NvsetCase::Good, image({"qvt_param=mode=1 res=640"}),
-                  {"qvt_param=res=800 mode=1 "}, true, "Debug:Setting res = 800\n"},
-        NvsetCase{"noContainerToken", {"res", "800"}, NvsetCase::Good, image({"a=1"}), {"a=1"}, false,
+        NvsetCase{
+            "oneArgument", {"a"}, NvsetCase::Blank, "", {"rdinit=rdinit=/init"}, true, kFailsafe},
+        NvsetCase{"threeArguments",
+                  {"a", "1", "2"},
+                  NvsetCase::Good,
+                  image({"a=0"}),
+                  {"a=0", "rdinit=rdinit=/init"},
+                  true,
+                  kFailsafe},
+        NvsetCase{"containerToken",
+                  {"res", "800"},
+                  NvsetCase::Good,
+                  image({"qvt_param=mode=1 res=640"}),
+                  {"qvt_param=res=800 mode=1 "},
+                  true,
                   "Debug:Setting res = 800\n"},
-        NvsetCase{"corruptPartStartsEmpty", {"a", "1"}, NvsetCase::Corrupt, image({"old=1"}), {"a=1"}, true,
+        NvsetCase{"noContainerToken",
+                  {"res", "800"},
+                  NvsetCase::Good,
+                  image({"a=1"}),
+                  {"a=1"},
+                  false,
+                  "Debug:Setting res = 800\n"},
+        NvsetCase{"corruptPartStartsEmpty",
+                  {"a", "1"},
+                  NvsetCase::Corrupt,
+                  image({"old=1"}),
+                  {"a=1"},
+                  true,
                   "NvData::NvData Mismatch CRC \n"}),
     [](const ::testing::TestParamInfo<NvsetCase>& info) { return std::string(info.param.what); });
 
@@ -203,8 +247,9 @@ TEST_F(Programs, NvsetWithoutADeviceWritesNothingAndStillExitsZero)
     setenv("I2C_EEPROM_IMAGE", part_.dir().file("missing/eeprom.bin").c_str(), 1);
     ChildRun run = runProgram(part_, "nvset", {"a", "1"});
     EXPECT_EQ(0, run.status);
-    EXPECT_NE(std::string::npos,
-              run.err.find("ERROR:JQNvInterface::i2cOpen : Error opening i2c_device file: /dev/i2c-0"));
+    EXPECT_NE(
+        std::string::npos,
+        run.err.find("ERROR:JQNvInterface::i2cOpen : Error opening i2c_device file: /dev/i2c-0"));
     EXPECT_NE(std::string::npos,
               run.err.find("WARN :NvData::setNv isDataValid() == FALSE, value not written\n"));
     EXPECT_TRUE(part_.traffic().empty());
@@ -216,7 +261,8 @@ TEST_F(Programs, NvsetOverflowKeepsThePart)
     part_.store(before);
     ChildRun run = runProgram(part_, "nvset", {"big", std::string(600, 'v')});
     EXPECT_EQ(0, run.status);
-    EXPECT_NE(std::string::npos, run.err.find("NvData overflow, \"big\" deleted; len[606], varSize[504]"))
+    EXPECT_NE(std::string::npos,
+              run.err.find("NvData overflow, \"big\" deleted; len[606], varSize[504]"))
         << run.err;
     EXPECT_EQ(before, part_.image());
 }
@@ -256,18 +302,34 @@ TEST_P(Nvprint, ListsAndReadsWithoutWriting)
 INSTANTIATE_TEST_SUITE_P(
     Programs, Nvprint,
     ::testing::Values(
-        PrintCase{"all", PrintCase::Valid, {}, 0, "a=1\nb=x y\nqvt_param=mode=1 res=640\n",
+        PrintCase{"all",
+                  PrintCase::Valid,
+                  {},
+                  0,
+                  "a=1\nb=x y\nqvt_param=mode=1 res=640\n",
                   "nvprint: image valid\n"},
         PrintCase{"one", PrintCase::Valid, {"b"}, 0, "x y\n", "nvprint: image valid\n"},
         PrintCase{"token", PrintCase::Valid, {"res"}, 0, "640\n", "nvprint: image valid\n"},
         PrintCase{"absent", PrintCase::Valid, {"zz"}, 1, "", "nvprint: image valid\n"},
-        PrintCase{"mismatchAll", PrintCase::Mismatch, {}, 1, "",
+        PrintCase{"mismatchAll",
+                  PrintCase::Mismatch,
+                  {},
+                  1,
+                  "",
                   "nvprint: checksum mismatch, the image is shown as empty\n"},
-        PrintCase{"mismatchOne", PrintCase::Mismatch, {"a"}, 1, "",
+        PrintCase{"mismatchOne",
+                  PrintCase::Mismatch,
+                  {"a"},
+                  1,
+                  "",
                   "nvprint: checksum mismatch, the image is shown as empty\n"},
-        PrintCase{"unreadable", PrintCase::Unreadable, {}, 2, "",
+        PrintCase{"unreadable",
+                  PrintCase::Unreadable,
+                  {},
+                  2,
+                  "",
                   "nvprint: the image could not be read\n"},
         PrintCase{"usage", PrintCase::Valid, {"a", "b"}, 2, "", "usage: nvprint [NAME]\n"}),
     [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.what); });
 
-} // namespace
+}  // namespace

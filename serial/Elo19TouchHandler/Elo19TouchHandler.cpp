@@ -35,8 +35,7 @@ int Elo19TouchHandler::getPacket(unsigned char* buffer, unsigned char type)
 
 int Elo19TouchHandler::getAnyPacket(unsigned char* buffer)
 {
-    return elo::readMessage([this](unsigned char* b) { return readn(m_fd, b, 1); }, buffer,
-                            kName);
+    return elo::readMessage([this](unsigned char* b) { return readn(m_fd, b, 1); }, buffer, kName);
 }
 
 bool Elo19TouchHandler::isTouchDown(const unsigned char* packet)

@@ -25,4 +25,4 @@ void logReadFailure(const char* handler, int result)
     Logger::Instance()->DiagnosticString(oidInput, 2, "%s::getAnyPacket: %s", handler, why);
 }
 
-} // namespace elo
+}  // namespace elo

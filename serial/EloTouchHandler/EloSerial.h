@@ -149,4 +149,4 @@ int readMessage(ReadByte&& readByte, unsigned char* body, const char* handler)
     }
 }
 
-} // namespace elo
+}  // namespace elo

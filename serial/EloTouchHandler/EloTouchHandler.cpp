@@ -35,8 +35,7 @@ int EloTouchHandler::getPacket(unsigned char* buffer, unsigned char type)
 
 int EloTouchHandler::getAnyPacket(unsigned char* buffer)
 {
-    return elo::readMessage([this](unsigned char* b) { return readn(m_fd, b, 1); }, buffer,
-                            kName);
+    return elo::readMessage([this](unsigned char* b) { return readn(m_fd, b, 1); }, buffer, kName);
 }
 
 bool EloTouchHandler::isTouchDown(const unsigned char* packet)

@@ -56,4 +56,4 @@ private:
     static constexpr int kFifth = 1;
 };
 
-} // namespace eyegonomic
+}  // namespace eyegonomic

@@ -11,4 +11,4 @@ void tracePacket(const char* handler, const unsigned char* packet)
         input_log::write(0, "PC data bytes = %X", packet[i]);
 }
 
-} // namespace eyegonomic
+}  // namespace eyegonomic

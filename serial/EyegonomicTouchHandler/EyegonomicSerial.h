@@ -33,4 +33,4 @@ inline GfPoint position(const unsigned char* packet)
 // starts the first line.
 void tracePacket(const char* handler, const unsigned char* packet);
 
-} // namespace eyegonomic
+}  // namespace eyegonomic

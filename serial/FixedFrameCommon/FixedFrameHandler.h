@@ -7,12 +7,11 @@
 
 #include "serial/FixedFrameCommon/FixedFrames.h"
 
-#define TP_FIXED_FRAME_HANDLER_MEMBERS(Class, row)                                         \
-    Class::Class(const char* device)                                                       \
-        : ZorlanTouchHandler(device, (row).cflag, (row).speed, (row).length,               \
-                             fixed_frame::kFifth)                                          \
-    {                                                                                      \
-    }                                                                                      \
-    Class::~Class() = default;                                                             \
-    bool Class::isTouchDown(const unsigned char* packet) { return (row).touchDown(packet); } \
+#define TP_FIXED_FRAME_HANDLER_MEMBERS(Class, row)                                                \
+    Class::Class(const char* device)                                                              \
+        : ZorlanTouchHandler(device, (row).cflag, (row).speed, (row).length, fixed_frame::kFifth) \
+    {                                                                                             \
+    }                                                                                             \
+    Class::~Class() = default;                                                                    \
+    bool Class::isTouchDown(const unsigned char* packet) { return (row).touchDown(packet); }      \
     GfPoint Class::extractPosition(const unsigned char* packet) { return (row).position(packet); }

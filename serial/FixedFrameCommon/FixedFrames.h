@@ -80,11 +80,10 @@ inline GfPoint dynaProPosition(const unsigned char* f)
     return GfPoint(f[1] + shifted(f[0], 0x38, 4), f[2] + shifted(f[0], 0x07, 7));
 }
 
-} // namespace decode
+}  // namespace decode
 
 constexpr Format kEGalax9600{kLine8N1, B9600, 6, decode::eGalaxTouching, decode::eGalaxPosition};
-constexpr Format kEGalax57600{kLine8N1, B57600, 6, decode::eGalaxTouching,
-                              decode::eGalaxPosition};
+constexpr Format kEGalax57600{kLine8N1, B57600, 6, decode::eGalaxTouching, decode::eGalaxPosition};
 constexpr Format kCrystal{kLine8N1Rtscts, B115200, 17, decode::crystalTouching,
                           decode::crystalPosition};
 constexpr Format kEZScreen{kLine8N1Rtscts, B38400, 5, decode::ezScreenTouching,
@@ -105,6 +104,6 @@ constexpr unsigned char kSyncBits = 0xA1;
 
 constexpr bool inSync(unsigned char first) { return (first & kSyncBits) != 0; }
 constexpr bool startsFrame(unsigned char b) { return b == kTouching || b == kNotTouching; }
-} // namespace egalax
+}  // namespace egalax
 
-} // namespace fixed_frame
+}  // namespace fixed_frame

@@ -24,7 +24,10 @@ constexpr int kWaitMs = 2000;  // for the line to take a command, and for each p
 // Every reply lands here, shared by all handlers of the module; cleared before each read.
 unsigned char _responseBuffer[64];
 
-void copyText(char* to, size_t size, const char* from) { snprintf(to, size, "%s", from ? from : ""); }
+void copyText(char* to, size_t size, const char* from)
+{
+    snprintf(to, size, "%s", from ? from : "");
+}
 
 }  // namespace
 
@@ -119,13 +122,13 @@ unsigned int MTSX112Base::readCommandResponse(const SX112FirmwareCommand& comman
         return 0;
     }
     if (reply.count == 0) {
-        input_log::write(3, "\t%s[%d]:  Failed to get response to command '%s'.  Error:  %s", kModule,
-                         324, command.m_description, strerror(reply.readErrno));
+        input_log::write(3, "\t%s[%d]:  Failed to get response to command '%s'.  Error:  %s",
+                         kModule, 324, command.m_description, strerror(reply.readErrno));
         return 0;
     }
     if (reply.count != command.m_responseLength + 2u)
-        input_log::write(2, "\t%s[%d]:  Expected response length to be %d.  Got %d instead.", kModule,
-                         338, static_cast<int>(command.m_responseLength + 2u),
+        input_log::write(2, "\t%s[%d]:  Expected response length to be %d.  Got %d instead.",
+                         kModule, 338, static_cast<int>(command.m_responseLength + 2u),
                          static_cast<int>(reply.count));
     return static_cast<unsigned int>(reply.count);
 }

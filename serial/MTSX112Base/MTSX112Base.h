@@ -12,7 +12,8 @@ public:
     // reply carries between SOH and CR.
     class SX112FirmwareCommand {
     public:
-        SX112FirmwareCommand(const char* name, const char* description, unsigned int responseLength);
+        SX112FirmwareCommand(const char* name, const char* description,
+                             unsigned int responseLength);
 
         char m_name[17];
         char m_description[33];

@@ -24,7 +24,10 @@ inline std::string frameCommand(const char* name) { return std::string(1, kSOH) 
 
 constexpr bool startsPacket(const unsigned char* p) { return p != nullptr && (p[0] & 0x80) != 0; }
 constexpr bool touching(const unsigned char* p) { return p != nullptr && (p[0] & 0x40) != 0; }
-constexpr int coordinate(const unsigned char* p, int low) { return p[low + 1] * 16 + (p[low] >> 4); }
+constexpr int coordinate(const unsigned char* p, int low)
+{
+    return p[low + 1] * 16 + (p[low] >> 4);
+}
 constexpr int x(const unsigned char* p) { return coordinate(p, 1); }
 constexpr int y(const unsigned char* p) { return coordinate(p, 3); }
 

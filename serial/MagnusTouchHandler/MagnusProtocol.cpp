@@ -11,7 +11,7 @@ bool startsWithFrame(const unsigned char* data, int count)
     return count > 0 && validHeader(data[0]) && frameSize(data[0]) <= count && checksumValid(data);
 }
 
-} // namespace
+}  // namespace
 
 int repairBlock(unsigned char* data, int count)
 {
@@ -25,4 +25,4 @@ int repairBlock(unsigned char* data, int count)
     return left;
 }
 
-} // namespace magnus
+}  // namespace magnus

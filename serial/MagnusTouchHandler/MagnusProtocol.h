@@ -84,4 +84,4 @@ inline GfPoint position(const unsigned char* frame)
 // checksum holds, or none is left. Returns the bytes that remain.
 int repairBlock(unsigned char* data, int count);
 
-} // namespace magnus
+}  // namespace magnus

@@ -12,7 +12,7 @@ namespace {
 constexpr int kPacketSize = 32;  // m_packet and its saved copy
 constexpr int kFifth = 1;
 constexpr int kControllerDataBudget = 4;  // controller-data frames one dialogue run takes
-} // namespace
+}  // namespace
 
 MagnusTouchHandler::MagnusTouchHandler(const char* device)
     : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B19200, kPacketSize, kFifth),
@@ -88,8 +88,8 @@ void MagnusTouchHandler::InitPanel()
                 return;
             }
             const unsigned char* c = magnus::kNewData;
-            input_log::write(0, "MagnusTouchHandler:Init write data 0x%X 0x%X 0x%X 0x%x 0x%X ", c[0],
-                             c[1], c[2], c[3], c[4]);
+            input_log::write(0, "MagnusTouchHandler:Init write data 0x%X 0x%X 0x%X 0x%x 0x%X ",
+                             c[0], c[1], c[2], c[3], c[4]);
             if (!writeCommand(c, sizeof magnus::kNewData)) {
                 input_log::write(0, "MagnusTouchHandler: Raw Device New Data Cmd Write Error");
                 return;

@@ -17,10 +17,12 @@ constexpr int kFifth = 3;
 
 enum class Axes { XFirst, YFirst };  // which report field carries x
 
-inline GfPoint position(const unsigned char* p, Axes axes) {
-  if (p == nullptr) return GfPoint();
-  const int first = format_tablet::firstField(p), second = format_tablet::secondField(p);
-  return axes == Axes::XFirst ? GfPoint(first, second) : GfPoint(second, first);
+inline GfPoint position(const unsigned char* p, Axes axes)
+{
+    if (p == nullptr)
+        return GfPoint();
+    const int first = format_tablet::firstField(p), second = format_tablet::secondField(p);
+    return axes == Axes::XFirst ? GfPoint(first, second) : GfPoint(second, first);
 }
 
 }  // namespace microtouch

@@ -5,11 +5,12 @@
 namespace microtouch {
 
 struct Command {
-  const char* bytes;
-  size_t length;
+    const char* bytes;
+    size_t length;
 };
 
-#define MT_COMMAND(letters) Command{"\x01" letters "\r", sizeof("\x01" letters "\r") - 1}
+#define MT_COMMAND(letters) \
+    Command { "\x01" letters "\r", sizeof("\x01" letters "\r") - 1 }
 constexpr Command kReset = MT_COMMAND("R");
 constexpr Command kAutobaudDisable = MT_COMMAND("AD");
 constexpr Command kEightN1 = MT_COMMAND("PN81");

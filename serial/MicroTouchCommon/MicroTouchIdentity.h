@@ -14,9 +14,9 @@ constexpr size_t kIdentityLength = 8;
 const char* modelName(unsigned char first, unsigned char second);
 
 struct Identity {
-  bool hasVersion;   // all four version digits arrived
-  int digits[4];     // version digits as numbers (byte - '0')
-  const char* model;
+    bool hasVersion;  // all four version digits arrived
+    int digits[4];    // version digits as numbers (byte - '0')
+    const char* model;
 };
 
 // reply holds count bytes as received (count may be below kIdentityLength).

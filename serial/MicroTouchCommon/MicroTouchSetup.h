@@ -8,13 +8,13 @@
 namespace microtouch {
 
 enum class EightN1Switch {
-  Always,       // reopen at 8N1 unconditionally
-  WhenCarrier,  // only when the controller raises carrier detect; otherwise stay at 7N2
+    Always,       // reopen at 8N1 unconditionally
+    WhenCarrier,  // only when the controller raises carrier detect; otherwise stay at 7N2
 };
 
 struct Model {
-  const char* name;  // class name, first word of every log line
-  EightN1Switch eightN1;
+    const char* name;  // class name, first word of every log line
+    EightN1Switch eightN1;
 };
 
 // Runs the dialogue on fd. To reopen the port the routine closes fd and calls reopen8N1,
@@ -23,6 +23,7 @@ void configure(const Model& model, int& fd, const std::function<int()>& reopen8N
 
 // One command written with a single write(); logs "<name>: <okText>" at level 0 when it all
 // went out (okText may be null), "<name>: <strerror>" at level 3 otherwise.
-bool sendCommand(const Model& model, int fd, const char* bytes, unsigned length, const char* okText);
+bool sendCommand(const Model& model, int fd, const char* bytes, unsigned length,
+                 const char* okText);
 
 }  // namespace microtouch

@@ -18,9 +18,15 @@ MicroTouchHandler::MicroTouchHandler(const char* device)
 
 MicroTouchHandler::~MicroTouchHandler() = default;
 
-bool MicroTouchHandler::inSync(const unsigned char* packet) { return format_tablet::startsPacket(packet); }
+bool MicroTouchHandler::inSync(const unsigned char* packet)
+{
+    return format_tablet::startsPacket(packet);
+}
 
-bool MicroTouchHandler::isTouchDown(const unsigned char* packet) { return format_tablet::touching(packet); }
+bool MicroTouchHandler::isTouchDown(const unsigned char* packet)
+{
+    return format_tablet::touching(packet);
+}
 
 GfPoint MicroTouchHandler::extractPosition(const unsigned char* packet)
 {

@@ -4,7 +4,8 @@
 #include "serial/MicroTouchCommon/MicroTouchSetup.h"
 
 namespace {
-const microtouch::Model kModel = {"MicroTouchMT3000Handler", microtouch::EightN1Switch::WhenCarrier};
+const microtouch::Model kModel = {"MicroTouchMT3000Handler",
+                                  microtouch::EightN1Switch::WhenCarrier};
 }
 
 MicroTouchMT3000Handler::MicroTouchMT3000Handler(const char* device)
@@ -18,9 +19,15 @@ MicroTouchMT3000Handler::MicroTouchMT3000Handler(const char* device)
 
 MicroTouchMT3000Handler::~MicroTouchMT3000Handler() = default;
 
-bool MicroTouchMT3000Handler::inSync(const unsigned char* packet) { return format_tablet::startsPacket(packet); }
+bool MicroTouchMT3000Handler::inSync(const unsigned char* packet)
+{
+    return format_tablet::startsPacket(packet);
+}
 
-bool MicroTouchMT3000Handler::isTouchDown(const unsigned char* packet) { return format_tablet::touching(packet); }
+bool MicroTouchMT3000Handler::isTouchDown(const unsigned char* packet)
+{
+    return format_tablet::touching(packet);
+}
 
 GfPoint MicroTouchMT3000Handler::extractPosition(const unsigned char* packet)
 {

@@ -43,9 +43,9 @@ constexpr int nextSyncCount(int count, unsigned char byte)
 
 // What a status byte does to the touch state.
 struct StatusEffect {
-    bool report;       // hand the packet to processData
-    bool touchDown;    // the new touch state (only when report)
-    bool keepLast;     // the last status stays as it was
+    bool report;     // hand the packet to processData
+    bool touchDown;  // the new touch state (only when report)
+    bool keepLast;   // the last status stays as it was
 };
 
 constexpr StatusEffect statusEffect(unsigned char status, unsigned char lastStatus)
@@ -92,4 +92,4 @@ inline std::int32_t scaled(float normalised, unsigned short resolution)
     return static_cast<std::int32_t>(rounded);
 }
 
-} // namespace nextwindow
+}  // namespace nextwindow

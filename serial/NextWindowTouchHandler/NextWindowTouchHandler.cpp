@@ -9,9 +9,8 @@ NextWindowTouchHandler::NextWindowTouchHandler(const char* device)
       m_modePending(false),
       m_touchDown(false)
 {
-    Logger::Instance()->DiagnosticString(oidInput, 0,
-                                         "NextWindowTouchHandler: Dynamic Load Version is %s",
-                                         "v1.0");
+    Logger::Instance()->DiagnosticString(
+        oidInput, 0, "NextWindowTouchHandler: Dynamic Load Version is %s", "v1.0");
 }
 
 NextWindowTouchHandler::~NextWindowTouchHandler() = default;
@@ -75,8 +74,9 @@ bool NextWindowTouchHandler::inSync(const unsigned char*) { return true; }
 GfPoint NextWindowTouchHandler::extractPosition(const unsigned char* packet)
 {
     const LocalInfo* info = LocalInfo::Instance();
-    return GfPoint(nextwindow::scaled(nextwindow::wireFloat(packet), info->getHorizontalResolution()),
-                   nextwindow::scaled(nextwindow::wireFloat(packet + 4), info->getVerticalResolution()));
+    return GfPoint(
+        nextwindow::scaled(nextwindow::wireFloat(packet), info->getHorizontalResolution()),
+        nextwindow::scaled(nextwindow::wireFloat(packet + 4), info->getVerticalResolution()));
 }
 
 void NextWindowTouchHandler::lineControlChange(int lines, int state)

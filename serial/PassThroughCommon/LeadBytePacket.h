@@ -35,4 +35,4 @@ bool readLeadPacket(ReadByte&& readByte, unsigned char* packet)
     return true;
 }
 
-} // namespace passthrough
+}  // namespace passthrough

@@ -13,8 +13,8 @@ namespace passthrough {
 // copied into `packet` and `process` is called. Otherwise `touching` takes the new state and
 // nothing is reported. True when a release was replayed.
 template <class Process>
-bool followStatus(bool touchedNow, bool& touching, const unsigned char* saved, unsigned char* packet,
-                  int size, Process&& process)
+bool followStatus(bool touchedNow, bool& touching, const unsigned char* saved,
+                  unsigned char* packet, int size, Process&& process)
 {
     if (touching && !touchedNow) {
         touching = false;
@@ -33,4 +33,4 @@ inline void dropFirst(unsigned char* data, int count)
         data[i - 1] = data[i];
 }
 
-} // namespace passthrough
+}  // namespace passthrough

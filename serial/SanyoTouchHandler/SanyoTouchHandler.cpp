@@ -9,7 +9,7 @@ constexpr int kDeclaredPacketLength = 32;  // readData frames the packets itself
 constexpr int kFifth = 1;
 constexpr unsigned char kReleased = 0x02;  // status bit of the lead byte: set = not touching
 constexpr int kTracedBytes = 5;
-} // namespace
+}  // namespace
 
 SanyoTouchHandler::SanyoTouchHandler(const char* device)
     : ZorlanTouchHandler(device, kCflag, B9600, kDeclaredPacketLength, kFifth)

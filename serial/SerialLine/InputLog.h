@@ -10,13 +10,14 @@ namespace input_log {
 
 constexpr int kInput = oidInput;
 
-__attribute__((format(printf, 2, 3))) inline void write(int level, const char* format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  Logger::Instance()->DiagnosticString(kInput, level, "%s", text);
+__attribute__((format(printf, 2, 3))) inline void write(int level, const char* format, ...)
+{
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    Logger::Instance()->DiagnosticString(kInput, level, "%s", text);
 }
 
 }  // namespace input_log

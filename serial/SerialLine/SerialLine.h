@@ -16,9 +16,9 @@ int waitReadable(int fd, int ms);
 int waitWritable(int fd, int ms);
 
 struct Reply {
-  size_t count = 0;       // bytes stored
-  bool silent = false;    // nothing arrived within the first wait
-  int readErrno = 0;      // errno of a failed first read (count is then 0)
+    size_t count = 0;     // bytes stored
+    bool silent = false;  // nothing arrived within the first wait
+    int readErrno = 0;    // errno of a failed first read (count is then 0)
 };
 
 // Collects a reply of at most want bytes into buf. The first piece must arrive within
@@ -38,20 +38,23 @@ enum class RawResult { GetFailed, SetFailed, Done };
 // beforeSet runs once the settings are made, just before they are applied (callers log
 // the new speed there).
 template <class F>
-RawResult makeRaw(int fd, tcflag_t cflag, F beforeSet) {
-  struct termios t;
-  if (tcgetattr(fd, &t) != 0) return RawResult::GetFailed;
-  cfmakeraw(&t);
-  t.c_iflag = 0;
-  t.c_oflag = 0;
-  t.c_cflag = cflag;
-  beforeSet();
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 1;
-  t.c_lflag = 0;
-  if (tcsetattr(fd, TCSADRAIN, &t) != 0) return RawResult::SetFailed;
-  tcflush(fd, TCIOFLUSH);
-  return RawResult::Done;
+RawResult makeRaw(int fd, tcflag_t cflag, F beforeSet)
+{
+    struct termios t;
+    if (tcgetattr(fd, &t) != 0)
+        return RawResult::GetFailed;
+    cfmakeraw(&t);
+    t.c_iflag = 0;
+    t.c_oflag = 0;
+    t.c_cflag = cflag;
+    beforeSet();
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 1;
+    t.c_lflag = 0;
+    if (tcsetattr(fd, TCSADRAIN, &t) != 0)
+        return RawResult::SetFailed;
+    tcflush(fd, TCIOFLUSH);
+    return RawResult::Done;
 }
 
 // Logs a failed reconfiguration as "<className>::Switch Baud Rate - tcgetattr failed" (or

@@ -45,4 +45,4 @@ inline GfPoint position(const unsigned char* f)
 
 constexpr bool statusTouching(const unsigned char* f) { return (f[2] & 0x80) != 0; }
 
-} // namespace smarttech
+}  // namespace smarttech

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr unsigned kSc6Line = CS8 | CREAD | CLOCAL;                                  // 8N1
-constexpr unsigned kSc4Line = CS8 | CSTOPB | CREAD | PARENB | PARODD | CLOCAL;       // 8O2
+constexpr unsigned kSc6Line = CS8 | CREAD | CLOCAL;                             // 8N1
+constexpr unsigned kSc4Line = CS8 | CSTOPB | CREAD | PARENB | PARODD | CLOCAL;  // 8O2
 constexpr int kFifth = 3;
 constexpr int kRtsSteps = 10;
 constexpr int kRtsStepMs = 200;
@@ -20,7 +20,7 @@ constexpr int kRtsStepMs = 200;
 // Why a read gave no bytes: readn reports the end of the line with a short count.
 const char* readFailure(long result) { return result < 0 ? strerror(errno) : "end of file"; }
 
-} // namespace
+}  // namespace
 
 SmartTechTouchHandler::SmartTechTouchHandler(const char* device)
     : ZorlanTouchHandler(device, kSc6Line, B9600, smarttech::kFrameSize, kFifth),
@@ -93,8 +93,9 @@ int SmartTechTouchHandler::setLine(unsigned int cflag)
 void SmartTechTouchHandler::writeMode(const unsigned char* command, const char* format)
 {
     const bool sent = write(m_fd, command, smarttech::kFrameSize) == smarttech::kFrameSize;
-    input_log::write(0, sent ? "SmartTechTouchHandler:Write %s command"
-                             : "SmartTechTouchHandler: Write error %s command",
+    input_log::write(0,
+                     sent ? "SmartTechTouchHandler:Write %s command"
+                          : "SmartTechTouchHandler: Write error %s command",
                      format);
 }
 
@@ -157,7 +158,8 @@ int SmartTechTouchHandler::readData()
         return 0;
     if (r == 0) {
         const unsigned char* p = m_packet;
-        input_log::write(0, "SmartTechTouchHandler: Invalid Check Sum 0x%X 0x%X 0x%X 0x%X 0x%X 0x%X ",
+        input_log::write(0,
+                         "SmartTechTouchHandler: Invalid Check Sum 0x%X 0x%X 0x%X 0x%X 0x%X 0x%X ",
                          p[0], p[1], p[2], p[3], p[4], p[5]);
         m_synced = false;
         return 1;

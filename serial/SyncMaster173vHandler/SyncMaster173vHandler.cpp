@@ -18,9 +18,15 @@ SyncMaster173vHandler::SyncMaster173vHandler(const char* device)
 
 SyncMaster173vHandler::~SyncMaster173vHandler() = default;
 
-bool SyncMaster173vHandler::inSync(const unsigned char* packet) { return format_tablet::startsPacket(packet); }
+bool SyncMaster173vHandler::inSync(const unsigned char* packet)
+{
+    return format_tablet::startsPacket(packet);
+}
 
-bool SyncMaster173vHandler::isTouchDown(const unsigned char* packet) { return format_tablet::touching(packet); }
+bool SyncMaster173vHandler::isTouchDown(const unsigned char* packet)
+{
+    return format_tablet::touching(packet);
+}
 
 GfPoint SyncMaster173vHandler::extractPosition(const unsigned char* packet)
 {

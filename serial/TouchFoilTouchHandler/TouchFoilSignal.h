@@ -105,4 +105,4 @@ inline int parseThreshold(const char* text, std::size_t length)
     return negative ? -value : value;
 }
 
-} // namespace touchfoil
+}  // namespace touchfoil

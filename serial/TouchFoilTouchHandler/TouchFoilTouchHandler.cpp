@@ -104,10 +104,10 @@ void TouchFoilTouchHandler::_processSample()
     if (m_xValid && m_yValid) {
         // One divisor serves both axes: the strength of the Y peak.
         const std::int32_t divisor = y.best == 0 ? 1 : y.best;
-        m_x = static_cast<std::uint32_t>(touchfoil::interpolate(
-            x.coarse, m_diff[x.evaluated - 1], m_diff[x.evaluated + 1], divisor));
-        m_y = static_cast<std::uint32_t>(touchfoil::interpolate(
-            y.coarse, m_diff[y.evaluated - 1], m_diff[y.evaluated + 1], divisor));
+        m_x = static_cast<std::uint32_t>(touchfoil::interpolate(x.coarse, m_diff[x.evaluated - 1],
+                                                                m_diff[x.evaluated + 1], divisor));
+        m_y = static_cast<std::uint32_t>(touchfoil::interpolate(y.coarse, m_diff[y.evaluated - 1],
+                                                                m_diff[y.evaluated + 1], divisor));
     }
     if (++m_frameCount >= touchfoil::kRebaselineFrames && !(m_xValid && m_yValid)) {
         m_sampleCount = 0;
@@ -120,21 +120,24 @@ void TouchFoilTouchHandler::_updateSensitivityThreshold()
 {
     const int fd = ::open(m_sensitivityPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        input_log::write(0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error opening %s",
+        input_log::write(0,
+                         "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error opening %s",
                          m_sensitivityPath);
         return;
     }
     char text[touchfoil::kSensitivityChars];
     const ssize_t got = ::read(fd, text, sizeof text);
     if (got < 1) {
-        input_log::write(0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error reading from %s",
-                         m_sensitivityPath);
+        input_log::write(
+            0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error reading from %s",
+            m_sensitivityPath);
     } else {
         const int value = touchfoil::parseThreshold(text, static_cast<std::size_t>(got));
         if (value > 0 && value != m_threshold) {
             m_threshold = value;
-            input_log::write(0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Threshold set to %d",
-                             value);
+            input_log::write(
+                0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Threshold set to %d",
+                value);
         }
     }
     ::close(fd);
@@ -152,7 +155,10 @@ int TouchFoilTouchHandler::attachPassThrough(const char* device)
     return 1;
 }
 
-int TouchFoilTouchHandler::detachPassThrough() { return CalibratedTouchHandler::detachPassThrough(); }
+int TouchFoilTouchHandler::detachPassThrough()
+{
+    return CalibratedTouchHandler::detachPassThrough();
+}
 
 bool TouchFoilTouchHandler::isTouchDown(const unsigned char*) { return m_xValid && m_yValid; }
 

@@ -29,14 +29,14 @@ public:
     void _processSample();
 
 private:
-    bool m_inFrame;              // a frame start has been seen
-    std::int32_t m_threshold;    // least sum of three differences for a touched axis
-    std::uint8_t m_baseline[64]; // untouched level of each channel
-    std::int32_t m_sampleCount;  // frames taken in the current baseline phase
-    std::int32_t m_frameCount;   // frames evaluated since the last baseline phase
-    std::uint8_t m_sample[64];   // levels of the frame being received
-    std::int32_t m_sampleIndex;  // next channel of m_sample
-    std::int32_t m_diff[64];     // per-channel difference from the baseline
+    bool m_inFrame;               // a frame start has been seen
+    std::int32_t m_threshold;     // least sum of three differences for a touched axis
+    std::uint8_t m_baseline[64];  // untouched level of each channel
+    std::int32_t m_sampleCount;   // frames taken in the current baseline phase
+    std::int32_t m_frameCount;    // frames evaluated since the last baseline phase
+    std::uint8_t m_sample[64];    // levels of the frame being received
+    std::int32_t m_sampleIndex;   // next channel of m_sample
+    std::int32_t m_diff[64];      // per-channel difference from the baseline
     std::uint8_t m_rxBuffer[185];
     bool m_xValid;
     bool m_yValid;

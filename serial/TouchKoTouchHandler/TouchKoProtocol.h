@@ -15,19 +15,22 @@ constexpr int kMismatch = 0x8000;
 
 enum class ByteClass { Restart, Accept, Reject };
 
-constexpr ByteClass classify(unsigned char b) {
-  return (b == 'P' || b == 'p') ? ByteClass::Restart
-         : (b == ' ' || b == 'A' || b == 'a' || b == 'S' || b == 's') ? ByteClass::Accept
-                                                                      : ByteClass::Reject;
+constexpr ByteClass classify(unsigned char b)
+{
+    return (b == 'P' || b == 'p')                                       ? ByteClass::Restart
+           : (b == ' ' || b == 'A' || b == 'a' || b == 'S' || b == 's') ? ByteClass::Accept
+                                                                        : ByteClass::Reject;
 }
 
 // Compares the first expected stored bytes, case folded, with "pass    ".
 // Returns count when they match, kMismatch otherwise.
-inline int compareReply(const unsigned char* stored, int expected, int count) {
-  for (int i = 0; i < expected && i < kPassLength; ++i) {
-    if ((stored[i] | 0x20) != static_cast<unsigned char>(kPass[i])) return kMismatch;
-  }
-  return count;
+inline int compareReply(const unsigned char* stored, int expected, int count)
+{
+    for (int i = 0; i < expected && i < kPassLength; ++i) {
+        if ((stored[i] | 0x20) != static_cast<unsigned char>(kPass[i]))
+            return kMismatch;
+    }
+    return count;
 }
 
 // Speeds tried in turn; the last one is kept.

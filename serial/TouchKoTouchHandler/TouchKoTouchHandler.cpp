@@ -82,11 +82,13 @@ int TouchKoTouchHandler::initPanel(const char* device)
 void TouchKoTouchHandler::changePanelBaud(const char* device, unsigned int speed)
 {
     input_log::write(0, "TouchKoTouchHandler: changePanelBaud");
-    serial_line::logRawFailure(serial_line::makeRaw(m_fd, speed | kCflag, [&] {
-        m_speed = speed;
-        if (const char* text = switchingText(speed))
-            input_log::write(0, "%s", text);
-    }), "TouchKoTouchHandler");
+    serial_line::logRawFailure(serial_line::makeRaw(m_fd, speed | kCflag,
+                                                    [&] {
+                                                        m_speed = speed;
+                                                        if (const char* text = switchingText(speed))
+                                                            input_log::write(0, "%s", text);
+                                                    }),
+                               "TouchKoTouchHandler");
     int lines = 0;
     if (ioctl(m_fd, TIOCMGET, &lines) != 0) {
         input_log::write(3, "TouchKoTouchHandler: ioctl: %s", strerror(errno));
@@ -169,9 +171,15 @@ int TouchKoTouchHandler::readData()
     return 1;
 }
 
-bool TouchKoTouchHandler::inSync(const unsigned char* packet) { return format_tablet::startsPacket(packet); }
+bool TouchKoTouchHandler::inSync(const unsigned char* packet)
+{
+    return format_tablet::startsPacket(packet);
+}
 
-bool TouchKoTouchHandler::isTouchDown(const unsigned char* packet) { return format_tablet::touching(packet); }
+bool TouchKoTouchHandler::isTouchDown(const unsigned char* packet)
+{
+    return format_tablet::touching(packet);
+}
 
 GfPoint TouchKoTouchHandler::extractPosition(const unsigned char* packet)
 {

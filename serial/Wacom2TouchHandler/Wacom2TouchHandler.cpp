@@ -55,8 +55,9 @@ void Wacom2TouchHandler::sendReportMode()
 {
     const bool sent = write(m_fd, wacom::kNR1270.bytes, wacom::kNR1270.length) ==
                       static_cast<ssize_t>(wacom::kNR1270.length);
-    input_log::write(0, "%s", sent ? "Wacom2TouchHandler:NR 1270 Command"
-                                   : "Wacom2TouchHandler:NR 1270 Cmd Write Error");
+    input_log::write(
+        0, "%s",
+        sent ? "Wacom2TouchHandler:NR 1270 Command" : "Wacom2TouchHandler:NR 1270 Cmd Write Error");
 }
 
 void Wacom2TouchHandler::sendReset(const char* sent, const char* failed)
@@ -121,15 +122,21 @@ void Wacom2TouchHandler::resetpanel(int rate)
         mdelay(20);
     }
     const speed_t speed = slow ? B9600 : B19200;
-    serial_line::logRawFailure(serial_line::makeRaw(m_fd, speed | kCflag, [&] {
-        m_speed = speed;
-        input_log::write(0, "%s", slow ? "Wacom2TouchHandler: Panel switched to 9600"
-                                       : "Wacom2TouchHandler: Panel switched to 19200");
-    }), "Wacom2TouchHandler");
+    serial_line::logRawFailure(
+        serial_line::makeRaw(m_fd, speed | kCflag,
+                             [&] {
+                                 m_speed = speed;
+                                 input_log::write(
+                                     0, "%s",
+                                     slow ? "Wacom2TouchHandler: Panel switched to 9600"
+                                          : "Wacom2TouchHandler: Panel switched to 19200");
+                             }),
+        "Wacom2TouchHandler");
     if (pcAttached()) {
         const auto result = serial_line::makeRaw(m_passFd, m_speed | m_cflag, [&] {
-            input_log::write(0, "%s", slow ? "Wacom2TouchHandler: Pass through switched to 9600"
-                                           : "Wacom2TouchHandler: Pass through switched to 19.2");
+            input_log::write(0, "%s",
+                             slow ? "Wacom2TouchHandler: Pass through switched to 9600"
+                                  : "Wacom2TouchHandler: Pass through switched to 19.2");
         });
         if (result == serial_line::RawResult::GetFailed)
             input_log::write(2, "Wacom2TouchHandler::Switch Baud Rate - tcgetattr failed");

@@ -17,16 +17,17 @@ namespace wacom {
 constexpr int kPacketLength = 7;
 
 struct Command {
-  const char* bytes;
-  size_t length;
+    const char* bytes;
+    size_t length;
 };
 constexpr Command kNR1270{"\rNR1270\r", 8};  // report mode of the panel
 constexpr Command kReset{"\r#", 2};          // back to defaults (9600 baud)
 
 constexpr bool startsPacket(unsigned char b) { return (b & 0x80) != 0; }
 constexpr bool touching(const unsigned char* p) { return p != nullptr && (p[0] & 0x88) == 0x88; }
-constexpr int coordinate(const unsigned char* p, int top) {
-  return (p[top] & 3) * 16384 + p[top + 1] * 128 + p[top + 2];
+constexpr int coordinate(const unsigned char* p, int top)
+{
+    return (p[top] & 3) * 16384 + p[top + 1] * 128 + p[top + 2];
 }
 constexpr int x(const unsigned char* p) { return coordinate(p, 0); }
 constexpr int y(const unsigned char* p) { return coordinate(p, 3); }

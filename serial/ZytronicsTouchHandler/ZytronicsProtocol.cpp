@@ -38,7 +38,7 @@ bool hexNumber(const std::string& text, std::size_t& at, int& value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool parseSettings(const std::string& text, Settings& out)
 {
@@ -58,4 +58,4 @@ std::string formatSettings(const Settings& s)
     return text;
 }
 
-} // namespace zytronics
+}  // namespace zytronics

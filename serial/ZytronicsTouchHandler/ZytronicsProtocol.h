@@ -50,4 +50,4 @@ bool parseSettings(const std::string& text, Settings& out);
 // The text of a settings file holding `s`.
 std::string formatSettings(const Settings& s);
 
-} // namespace zytronics
+}  // namespace zytronics

@@ -32,7 +32,7 @@ std::string readText(std::FILE* file, std::size_t limit = 256)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 ZytronicsTouchHandler::ZytronicsTouchHandler(const char* device)
     : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B9600, 5, 3)
@@ -63,7 +63,8 @@ void ZytronicsTouchHandler::setTouchMode()
 
     const char* path = g_settingsPath;
     if (std::FILE* file = std::fopen(path, "r")) {
-        input_log::write(0, "file already present, don't overwrite it fptr = %p", static_cast<void*>(file));
+        input_log::write(0, "file already present, don't overwrite it fptr = %p",
+                         static_cast<void*>(file));
         std::fclose(file);
         return;
     }
@@ -71,8 +72,8 @@ void ZytronicsTouchHandler::setTouchMode()
     // what it holds.
     if (std::FILE* file = std::fopen(path, "wx")) {
         input_log::write(0, "file not found, create it fptr = %p", static_cast<void*>(file));
-        const std::string text =
-            zytronics::formatSettings({zytronics::kDefaultGlassType, zytronics::kDefaultSensitivity});
+        const std::string text = zytronics::formatSettings(
+            {zytronics::kDefaultGlassType, zytronics::kDefaultSensitivity});
         std::fputs(text.c_str(), file);
         std::fclose(file);
     }

@@ -39,4 +39,4 @@ bool readFrame(unsigned char* frame, ReadByte&& readByte)
     return true;
 }
 
-} // namespace fixed_frame::egalax
+}  // namespace fixed_frame::egalax

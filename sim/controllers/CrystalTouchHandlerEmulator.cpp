@@ -22,6 +22,6 @@ struct CrystalTouchHandlerEmulator : FixedFrameEmulator {
     CrystalTouchHandlerEmulator() : FixedFrameEmulator(B115200, true, encodeCrystal) {}
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(CrystalTouchHandler, CrystalTouchHandlerEmulator);

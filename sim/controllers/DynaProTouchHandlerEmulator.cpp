@@ -16,6 +16,6 @@ struct DynaProTouchHandlerEmulator : FixedFrameEmulator {
     DynaProTouchHandlerEmulator() : FixedFrameEmulator(B2400, true, encodeDynaPro) {}
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(DynaProTouchHandler, DynaProTouchHandlerEmulator);

@@ -16,6 +16,6 @@ struct EZScreenTouchHandlerEmulator : FixedFrameEmulator {
     EZScreenTouchHandlerEmulator() : FixedFrameEmulator(B38400, true, encodeEZScreen) {}
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(EZScreenTouchHandler, EZScreenTouchHandlerEmulator);

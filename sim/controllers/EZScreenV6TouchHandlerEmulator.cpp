@@ -16,6 +16,6 @@ struct EZScreenV6TouchHandlerEmulator : FixedFrameEmulator {
     EZScreenV6TouchHandlerEmulator() : FixedFrameEmulator(B9600, true, encodeEZScreenV6) {}
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(EZScreenV6TouchHandler, EZScreenV6TouchHandlerEmulator);

@@ -5,6 +5,6 @@ namespace {
 struct Elo19TouchHandlerEmulator : tp::sim::EloController {
     Elo19TouchHandlerEmulator() : EloController(XField::Second) {}
 };
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(Elo19TouchHandler, Elo19TouchHandlerEmulator);

@@ -18,7 +18,7 @@ constexpr StrokePoint kStroke[] = {
     {1300, 1500, false}, {1300, 1500, true},
 };
 
-} // namespace
+}  // namespace
 
 void EloController::run(PtyLine& line)
 {
@@ -37,4 +37,4 @@ void EloController::run(PtyLine& line)
     }
 }
 
-} // namespace tp::sim
+}  // namespace tp::sim

@@ -18,4 +18,4 @@ private:
     XField m_xField;
 };
 
-} // namespace tp::sim
+}  // namespace tp::sim

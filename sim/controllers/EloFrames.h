@@ -42,14 +42,14 @@ inline Bytes message(std::uint8_t type, const std::array<std::uint8_t, 7>& body)
 
 inline Bytes touch(std::uint16_t first, std::uint16_t second, bool lifted)
 {
-    return message(kTouch, {static_cast<std::uint8_t>(lifted ? kUntouchBit : 0),
-                            static_cast<std::uint8_t>(first & 0xFF),
-                            static_cast<std::uint8_t>(first >> 8),
-                            static_cast<std::uint8_t>(second & 0xFF),
-                            static_cast<std::uint8_t>(second >> 8), 0, 0});
+    return message(
+        kTouch,
+        {static_cast<std::uint8_t>(lifted ? kUntouchBit : 0),
+         static_cast<std::uint8_t>(first & 0xFF), static_cast<std::uint8_t>(first >> 8),
+         static_cast<std::uint8_t>(second & 0xFF), static_cast<std::uint8_t>(second >> 8), 0, 0});
 }
 
 // The controller's answer to a command it accepted: error code '0' (none).
 inline Bytes ack() { return message(kAck, {'0', '0', '0', 0, 0, 0, 0}); }
 
-} // namespace tp::sim::elo
+}  // namespace tp::sim::elo

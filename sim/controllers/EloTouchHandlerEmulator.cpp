@@ -4,6 +4,6 @@ namespace {
 struct EloTouchHandlerEmulator : tp::sim::EloController {
     EloTouchHandlerEmulator() : EloController(XField::First) {}
 };
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(EloTouchHandler, EloTouchHandlerEmulator);

@@ -13,7 +13,7 @@ std::map<std::string, EmulatorFactory>& table()
     return emulators;
 }
 
-} // namespace
+}  // namespace
 
 void EmulatorRegistry::add(const std::string& pluginClass, EmulatorFactory factory)
 {
@@ -34,4 +34,4 @@ std::vector<std::string> EmulatorRegistry::names()
     return all;
 }
 
-} // namespace tp::sim
+}  // namespace tp::sim

@@ -44,10 +44,10 @@ struct EmulatorRegistration {
     }
 };
 
-} // namespace tp::sim
+}  // namespace tp::sim
 
-#define TP_REGISTER_EMULATOR(PluginClass, EmulatorType)                                  \
-    static const ::tp::sim::EmulatorRegistration tpEmulatorRegistration_##PluginClass(   \
-        #PluginClass, []() -> std::unique_ptr<::tp::sim::ControllerEmulator> {            \
-            return std::make_unique<EmulatorType>();                                      \
+#define TP_REGISTER_EMULATOR(PluginClass, EmulatorType)                                \
+    static const ::tp::sim::EmulatorRegistration tpEmulatorRegistration_##PluginClass( \
+        #PluginClass, []() -> std::unique_ptr<::tp::sim::ControllerEmulator> {         \
+            return std::make_unique<EmulatorType>();                                   \
         })

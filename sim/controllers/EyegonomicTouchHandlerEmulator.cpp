@@ -19,10 +19,13 @@ Bytes packet(const StrokePoint& p)
 }
 
 struct EyegonomicController : ControllerEmulator {
-    void run(PtyLine& line) override { passthrough_tests::playWhenOpened(line, {0x05, 0x7F}, packet); }
+    void run(PtyLine& line) override
+    {
+        passthrough_tests::playWhenOpened(line, {0x05, 0x7F}, packet);
+    }
 };
 
-} // namespace
+}  // namespace
 
 // The QVTR22TX plug-in talks to the same controller.
 std::unique_ptr<ControllerEmulator> makeEyegonomicController()
@@ -30,6 +33,6 @@ std::unique_ptr<ControllerEmulator> makeEyegonomicController()
     return std::make_unique<EyegonomicController>();
 }
 
-} // namespace tp::sim
+}  // namespace tp::sim
 
 TP_REGISTER_EMULATOR(EyegonomicTouchHandler, tp::sim::EyegonomicController);

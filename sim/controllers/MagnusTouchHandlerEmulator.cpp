@@ -36,7 +36,10 @@ Bytes coordinates(int x, int y)
                         static_cast<std::uint8_t>(y & 0xFF)});
 }
 
-Bytes status(bool touching) { return frame(0x00, {0x00, static_cast<std::uint8_t>(touching ? 1 : 0)}); }
+Bytes status(bool touching)
+{
+    return frame(0x00, {0x00, static_cast<std::uint8_t>(touching ? 1 : 0)});
+}
 
 struct MagnusController : tp::sim::ControllerEmulator {
     void run(tp::sim::PtyLine& line) override
@@ -60,6 +63,6 @@ struct MagnusController : tp::sim::ControllerEmulator {
     }
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(MagnusTouchHandler, MagnusController);

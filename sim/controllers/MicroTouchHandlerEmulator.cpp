@@ -18,7 +18,10 @@ using emulator_steps::Point;
 
 class MicroTouchAsciiController : public tp::sim::ControllerEmulator {
 public:
-    MicroTouchAsciiController(bool asksIdentity, bool xSecond) : m_asksIdentity(asksIdentity), m_xSecond(xSecond) {}
+    MicroTouchAsciiController(bool asksIdentity, bool xSecond)
+        : m_asksIdentity(asksIdentity), m_xSecond(xSecond)
+    {
+    }
 
     void run(tp::sim::PtyLine& line) override
     {
@@ -32,9 +35,10 @@ public:
         std::this_thread::sleep_for(50ms);
         for (const Point& p : kStroke) {
             const std::uint16_t first = m_xSecond ? p.y : p.x, second = m_xSecond ? p.x : p.y;
-            line.send(Bytes{static_cast<std::uint8_t>(p.down ? 0xC0 : 0x80), static_cast<std::uint8_t>(first & 0xFF),
-                            static_cast<std::uint8_t>(first >> 8), static_cast<std::uint8_t>(second & 0xFF),
-                            static_cast<std::uint8_t>(second >> 8)});
+            line.send(Bytes{
+                static_cast<std::uint8_t>(p.down ? 0xC0 : 0x80),
+                static_cast<std::uint8_t>(first & 0xFF), static_cast<std::uint8_t>(first >> 8),
+                static_cast<std::uint8_t>(second & 0xFF), static_cast<std::uint8_t>(second >> 8)});
             std::this_thread::sleep_for(20ms);
         }
     }

@@ -27,14 +27,17 @@ public:
         for (const std::string& c : commands) {
             if (!emulator_steps::await(line, "\x01" + c + "\r", 3000ms))
                 return;
-            const std::string reply = c == "OI" ? "\x01Q10123\r" : "\x01" "0\r";
+            const std::string reply = c == "OI" ? "\x01Q10123\r"
+                                                : "\x01"
+                                                  "0\r";
             line.send(reply.data(), reply.size());
         }
         std::this_thread::sleep_for(50ms);
         for (const Point& p : kStroke) {
-            line.send(Bytes{static_cast<std::uint8_t>(p.down ? 0xC0 : 0x80), static_cast<std::uint8_t>((p.x & 0xF) << 4),
-                            static_cast<std::uint8_t>(p.x >> 4), static_cast<std::uint8_t>((p.y & 0xF) << 4),
-                            static_cast<std::uint8_t>(p.y >> 4)});
+            line.send(Bytes{
+                static_cast<std::uint8_t>(p.down ? 0xC0 : 0x80),
+                static_cast<std::uint8_t>((p.x & 0xF) << 4), static_cast<std::uint8_t>(p.x >> 4),
+                static_cast<std::uint8_t>((p.y & 0xF) << 4), static_cast<std::uint8_t>(p.y >> 4)});
             std::this_thread::sleep_for(20ms);
         }
     }

@@ -18,8 +18,10 @@ struct Point {
     float x, y;  // 0..32767 across the screen
     std::uint8_t status;
 };
-constexpr Point kStroke[] = {
-    {8192.0f, 16384.0f, 1}, {9216.0f, 16896.0f, 1}, {10240.0f, 17408.0f, 1}, {10240.0f, 17408.0f, 0}};
+constexpr Point kStroke[] = {{8192.0f, 16384.0f, 1},
+                             {9216.0f, 16896.0f, 1},
+                             {10240.0f, 17408.0f, 1},
+                             {10240.0f, 17408.0f, 0}};
 
 void appendFloat(Bytes& out, float value)
 {
@@ -53,6 +55,6 @@ struct NextWindowTouchHandlerEmulator : tp::sim::ControllerEmulator {
     }
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(NextWindowTouchHandler, NextWindowTouchHandlerEmulator);

@@ -29,14 +29,14 @@ int remainingMs(Clock::time_point deadline)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-} // namespace
+}  // namespace
 
 bool hungUp(int fd)
 {
     if (fd < 0)
         return true;
     // A recorded stream in a plain file "hangs up" where it ends.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         return ::lseek(fd, 0, SEEK_CUR) >= st.st_size;
     pollfd pfd{fd, POLLIN, 0};
@@ -178,4 +178,4 @@ bool PtyLine::waitConsumed(std::chrono::milliseconds timeout)
     return consumed;
 }
 
-} // namespace tp::sim
+}  // namespace tp::sim

@@ -59,4 +59,4 @@ private:
     std::string m_slavePath;
 };
 
-} // namespace tp::sim
+}  // namespace tp::sim

@@ -15,7 +15,8 @@ using tp::sim::Bytes;
 Bytes sc6(std::uint8_t type, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4)
 {
     const int sum = type + b2 + b3 + b4;
-    return {static_cast<std::uint8_t>(sum & 0xFF), type, b2, b3, b4, static_cast<std::uint8_t>(sum >> 8)};
+    return {static_cast<std::uint8_t>(sum & 0xFF), type, b2, b3, b4,
+            static_cast<std::uint8_t>(sum >> 8)};
 }
 
 Bytes touch(int x, int y)
@@ -43,6 +44,6 @@ struct SmartTechController : tp::sim::ControllerEmulator {
     }
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(SmartTechTouchHandler, SmartTechController);

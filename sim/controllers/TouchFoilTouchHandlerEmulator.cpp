@@ -62,6 +62,6 @@ struct TouchFoilTouchHandlerEmulator : tp::sim::ControllerEmulator {
     }
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(TouchFoilTouchHandler, TouchFoilTouchHandlerEmulator);

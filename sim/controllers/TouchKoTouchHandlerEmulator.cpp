@@ -23,9 +23,10 @@ struct TouchKoTouchHandlerEmulator : tp::sim::ControllerEmulator {
             line.send("PASS    ", 8);
         std::this_thread::sleep_for(100ms);
         for (const Point& p : kStroke) {
-            line.send(Bytes{static_cast<std::uint8_t>(p.down ? 0xC0 : 0x80), static_cast<std::uint8_t>(p.x & 0xFF),
-                            static_cast<std::uint8_t>(p.x >> 8), static_cast<std::uint8_t>(p.y & 0xFF),
-                            static_cast<std::uint8_t>(p.y >> 8)});
+            line.send(
+                Bytes{static_cast<std::uint8_t>(p.down ? 0xC0 : 0x80),
+                      static_cast<std::uint8_t>(p.x & 0xFF), static_cast<std::uint8_t>(p.x >> 8),
+                      static_cast<std::uint8_t>(p.y & 0xFF), static_cast<std::uint8_t>(p.y >> 8)});
             std::this_thread::sleep_for(20ms);
         }
     }

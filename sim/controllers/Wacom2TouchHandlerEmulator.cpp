@@ -23,8 +23,9 @@ struct Wacom2TouchHandlerEmulator : tp::sim::ControllerEmulator {
         emulator_steps::await(line, "\rNR1270\r", 3000ms);
         std::this_thread::sleep_for(50ms);
         for (const Point& p : kStroke) {
-            line.send(Bytes{b(0x80 | (p.down ? 0x08 : 0) | (p.x >> 14)), b((p.x >> 7) & 0x7F), b(p.x & 0x7F),
-                            b(p.y >> 14), b((p.y >> 7) & 0x7F), b(p.y & 0x7F), 0x00});
+            line.send(Bytes{b(0x80 | (p.down ? 0x08 : 0) | (p.x >> 14)), b((p.x >> 7) & 0x7F),
+                            b(p.x & 0x7F), b(p.y >> 14), b((p.y >> 7) & 0x7F), b(p.y & 0x7F),
+                            0x00});
             std::this_thread::sleep_for(20ms);
         }
     }

@@ -16,7 +16,8 @@ struct Point {
     int x, y;
     bool touching;
 };
-constexpr Point kStroke[] = {{1000, 1200, true}, {1100, 1300, true}, {1200, 1400, true}, {1200, 1400, false}};
+constexpr Point kStroke[] = {
+    {1000, 1200, true}, {1100, 1300, true}, {1200, 1400, true}, {1200, 1400, false}};
 
 std::uint8_t low7(int v) { return static_cast<std::uint8_t>(v & 0x7F); }
 std::uint8_t high(int v) { return static_cast<std::uint8_t>(v >> 7); }
@@ -27,13 +28,13 @@ struct ZytronicsTouchHandlerEmulator : tp::sim::ControllerEmulator {
         line.receiveExactly(4, 3000ms);  // CA C9 D2 C9
         std::this_thread::sleep_for(50ms);
         for (const Point& p : kStroke) {
-            line.send(Bytes{static_cast<std::uint8_t>(p.touching ? 0xC0 : 0x80), low7(p.x), high(p.x),
-                            low7(p.y), high(p.y)});
+            line.send(Bytes{static_cast<std::uint8_t>(p.touching ? 0xC0 : 0x80), low7(p.x),
+                            high(p.x), low7(p.y), high(p.y)});
             std::this_thread::sleep_for(20ms);
         }
     }
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(ZytronicsTouchHandler, ZytronicsTouchHandlerEmulator);

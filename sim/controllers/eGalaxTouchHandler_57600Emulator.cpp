@@ -9,6 +9,6 @@ struct eGalaxTouchHandler_57600Emulator : FixedFrameEmulator {
     eGalaxTouchHandler_57600Emulator() : FixedFrameEmulator(B57600, false, encodeEGalax) {}
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(eGalaxTouchHandler_57600, eGalaxTouchHandler_57600Emulator);

@@ -9,6 +9,6 @@ struct eGalaxTouchHandler_9600Emulator : FixedFrameEmulator {
     eGalaxTouchHandler_9600Emulator() : FixedFrameEmulator(B9600, false, encodeEGalax) {}
 };
 
-} // namespace
+}  // namespace
 
 TP_REGISTER_EMULATOR(eGalaxTouchHandler_9600, eGalaxTouchHandler_9600Emulator);

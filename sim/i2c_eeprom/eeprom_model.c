@@ -17,10 +17,7 @@ int eeprom_slave_valid(int slave)
 }
 
 /* The block bit of the address comes from the slave address, the rest from the counter. */
-static unsigned block_base(int slave)
-{
-    return (unsigned)(slave & 1) * EEPROM_BLOCK;
-}
+static unsigned block_base(int slave) { return (unsigned)(slave & 1) * EEPROM_BLOCK; }
 
 /* Whether the part acknowledges a transfer at this moment. */
 static int answers(const struct eeprom_part* part, int slave, long long now_ns)

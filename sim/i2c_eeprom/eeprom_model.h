@@ -30,11 +30,11 @@ enum {
 
 struct eeprom_part {
     unsigned char mem[EEPROM_SIZE];
-    unsigned addr;             /* internal address counter, 0..511 */
-    long long busy_until_ns;   /* end of the running write cycle, monotonic clock */
-    long long twr_ns;          /* length of a write cycle */
-    long fail_after;           /* write transfers before the part dies; -1 never */
-    long writes_done;          /* write transfers acknowledged so far */
+    unsigned addr;           /* internal address counter, 0..511 */
+    long long busy_until_ns; /* end of the running write cycle, monotonic clock */
+    long long twr_ns;        /* length of a write cycle */
+    long fail_after;         /* write transfers before the part dies; -1 never */
+    long writes_done;        /* write transfers acknowledged so far */
 };
 
 /* A blank part (all 0xFF) with the given write-cycle time and fail-after count. */

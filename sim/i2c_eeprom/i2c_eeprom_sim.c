@@ -81,20 +81,14 @@ static int real_open(const char* path, int flags, mode_t mode)
     return NEXT(open_fn, open)(path, flags, mode);
 }
 
-static ssize_t real_read(int fd, void* buf, size_t n)
-{
-    return NEXT(read_fn, read)(fd, buf, n);
-}
+static ssize_t real_read(int fd, void* buf, size_t n) { return NEXT(read_fn, read)(fd, buf, n); }
 
 static ssize_t real_write(int fd, const void* buf, size_t n)
 {
     return NEXT(write_fn, write)(fd, buf, n);
 }
 
-static int real_close(int fd)
-{
-    return NEXT(close_fn, close)(fd);
-}
+static int real_close(int fd) { return NEXT(close_fn, close)(fd); }
 
 static long long now_ns(void)
 {
@@ -309,15 +303,9 @@ int open64(const char* path, int flags, ...)
     return NEXT(open_fn, open64)(path, flags, mode);
 }
 
-int __open_2(const char* path, int flags)
-{
-    return do_open(path, flags, 0);
-}
+int __open_2(const char* path, int flags) { return do_open(path, flags, 0); }
 
-int __open64_2(const char* path, int flags)
-{
-    return open64(path, flags);
-}
+int __open64_2(const char* path, int flags) { return open64(path, flags); }
 
 int ioctl(int fd, unsigned long request, ...)
 {
@@ -375,8 +363,8 @@ ssize_t write(int fd, const void* buf, size_t n)
     slot = find_fd(fd);
     if (slot) {
         int stored = 0;
-        long rc = eeprom_write(&sim_part, slot->slave, (const unsigned char*)buf, n, now_ns(),
-                               &stored);
+        long rc =
+            eeprom_write(&sim_part, slot->slave, (const unsigned char*)buf, n, now_ns(), &stored);
         int saved = errno;
         if (rc >= 0) {
             log_write(slot->slave, (const unsigned char*)buf, n);

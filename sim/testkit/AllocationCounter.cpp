@@ -33,7 +33,7 @@ void release(void* p)
     std::free(p);
 }
 
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
@@ -49,4 +49,4 @@ AllocationCounter::~AllocationCounter() { t_counts.active = false; }
 long AllocationCounter::allocations() const { return t_counts.allocations; }
 long AllocationCounter::releases() const { return t_counts.releases; }
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

@@ -21,4 +21,4 @@ public:
     long live() const { return allocations() - releases(); }
 };
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

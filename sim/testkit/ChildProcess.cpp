@@ -41,7 +41,7 @@ int decode(int status)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> builtProgram(const std::string& name)
 {
@@ -87,7 +87,9 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& command,
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : m_pid(other.m_pid), m_status(other.m_status), m_out(std::move(other.m_out)),
+    : m_pid(other.m_pid),
+      m_status(other.m_status),
+      m_out(std::move(other.m_out)),
       m_err(std::move(other.m_err))
 {
     other.m_pid = -1;
@@ -137,4 +139,4 @@ void ChildProcess::signal(int sig)
 std::string ChildProcess::stdoutText() const { return readFile(m_out); }
 std::string ChildProcess::stderrText() const { return readFile(m_err); }
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

@@ -48,4 +48,4 @@ private:
     std::string m_out, m_err;  // paths of the capture files
 };
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

@@ -13,8 +13,8 @@ namespace tp::testkit {
 namespace {
 
 struct Device {
-    int outputs = 0; // DTR, RTS as the handler set them
-    int inputs = 0;  // what the simulated controller drives
+    int outputs = 0;  // DTR, RTS as the handler set them
+    int inputs = 0;   // what the simulated controller drives
     std::vector<ModemCall> calls;
     std::vector<LineSetting> settings;
     std::vector<int> flushes;
@@ -37,7 +37,7 @@ std::map<dev_t, Device>& devices()
 
 bool deviceOfPath(const std::string& path, dev_t& dev)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     dev = st.st_rdev;
@@ -49,7 +49,7 @@ Device* deviceOfFd(int fd)
 {
     if (devices().empty())
         return nullptr;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
         return nullptr;
     auto it = devices().find(st.st_rdev);
@@ -76,7 +76,7 @@ Fn realCall(const char* name)
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-} // namespace
+}  // namespace
 
 void LineInterposer::registerDevice(const std::string& path)
 {
@@ -130,7 +130,7 @@ void LineInterposer::clearRecords(const std::string& path)
     });
 }
 
-} // namespace tp::testkit
+}  // namespace tp::testkit
 
 using tp::testkit::Device;
 using tp::testkit::deviceOfFd;
@@ -144,8 +144,8 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept
     void* arg = va_arg(ap, void*);
     va_end(ap);
 
-    bool modem = request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC ||
-                 request == TIOCMSET;
+    bool modem =
+        request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET;
     if (modem) {
         std::lock_guard<std::mutex> g(lock());
         if (Device* d = deviceOfFd(fd)) {

@@ -19,13 +19,13 @@
 namespace tp::testkit {
 
 struct ModemCall {
-    unsigned long request; // TIOCMGET, TIOCMBIS, TIOCMBIC or TIOCMSET
-    int bits;              // the argument (for TIOCMGET: the answer given)
+    unsigned long request;  // TIOCMGET, TIOCMBIS, TIOCMBIC or TIOCMSET
+    int bits;               // the argument (for TIOCMGET: the answer given)
 };
 
 struct LineSetting {
-    int action;  // TCSANOW, TCSADRAIN, TCSAFLUSH
-    termios tio; // as passed by the handler
+    int action;   // TCSANOW, TCSADRAIN, TCSAFLUSH
+    termios tio;  // as passed by the handler
     speed_t inputSpeed() const { return cfgetispeed(&tio); }
     speed_t outputSpeed() const { return cfgetospeed(&tio); }
 };
@@ -44,7 +44,7 @@ public:
 
     static std::vector<ModemCall> modemCalls(const std::string& path);
     static std::vector<LineSetting> settings(const std::string& path);
-    static std::vector<int> flushes(const std::string& path); // TCIFLUSH, TCOFLUSH, TCIOFLUSH
+    static std::vector<int> flushes(const std::string& path);  // TCIFLUSH, TCOFLUSH, TCIOFLUSH
     static void clearRecords(const std::string& path);
 };
 
@@ -64,4 +64,4 @@ private:
     std::string m_path;
 };
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

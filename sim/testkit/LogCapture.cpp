@@ -23,7 +23,7 @@ bool splitLine(const std::string& line, std::string& level, std::string& message
     return true;
 }
 
-} // namespace
+}  // namespace
 
 LogCapture::LogCapture(unsigned long categories) : m_categories(categories)
 {
@@ -83,4 +83,4 @@ void LogCapture::clear()
     m_lines.clear();
 }
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

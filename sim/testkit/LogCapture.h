@@ -40,4 +40,4 @@ private:
     std::vector<std::string> m_lines;
 };
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

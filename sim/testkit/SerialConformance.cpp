@@ -95,7 +95,7 @@ void playNoise(SerialPluginHarness& harness, ZorlanTouchHandler& handler, unsign
     reader.join();
 }
 
-} // namespace
+}  // namespace
 
 TEST_P(SerialConformance, FactoryGivesAHandlerBoundToThePort)
 {
@@ -188,4 +188,4 @@ TEST_P(SerialConformance, DeletingThroughInputHandlerRunsBothDestructors)
     EXPECT_EQ(leaked, 0) << "blocks allocated by the handler were not freed";
 }
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

@@ -94,7 +94,7 @@ bool SerialPluginHarness::finish(ReaderThread& reader)
     return reader.join() && consumed;
 }
 
-} // namespace tp::testkit
+}  // namespace tp::testkit
 
 namespace tp::testkit {
 
@@ -106,4 +106,4 @@ std::vector<int> SerialPluginHarness::play(ZorlanTouchHandler& handler, const si
     return reader.results();
 }
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

@@ -88,4 +88,4 @@ private:
     host::RecordingTouchSink m_sink;
 };
 
-} // namespace tp::testkit
+}  // namespace tp::testkit

@@ -29,8 +29,8 @@ struct Loaded {
 
 }  // namespace
 
-int runAic31Sim(const std::vector<std::string>& args, SimOptions options,
-                std::ostream& out, std::ostream& err)
+int runAic31Sim(const std::vector<std::string>& args, SimOptions options, std::ostream& out,
+                std::ostream& err)
 {
     std::vector<ParsedCall> calls;
     for (const std::string& a : args) {
@@ -94,7 +94,8 @@ int runAic31Sim(const std::vector<std::string>& args, SimOptions options,
     const char* text = nullptr;
     long len = sim_proc_read("ti_tlv320", &text);
     if (len < 0) {
-        err << "aic31-sim: reading /proc/ti_tlv320 failed: " << std::strerror(static_cast<int>(-len)) << "\n";
+        err << "aic31-sim: reading /proc/ti_tlv320 failed: "
+            << std::strerror(static_cast<int>(-len)) << "\n";
         return 1;
     }
     out.write(text, len);

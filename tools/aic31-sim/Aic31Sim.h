@@ -18,7 +18,7 @@ struct SimOptions {
 
 // args: the command line after the program name. Returns the exit status:
 // 0 done, 1 the module or its proc entry failed, 2 a bad command line.
-int runAic31Sim(const std::vector<std::string>& args, SimOptions options,
-                std::ostream& out, std::ostream& err);
+int runAic31Sim(const std::vector<std::string>& args, SimOptions options, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace aic31

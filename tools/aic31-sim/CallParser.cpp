@@ -87,7 +87,8 @@ bool parseCall(const std::string& text, ParsedCall& call, std::string& error)
     size_t pos = 0;
     for (;;) {
         size_t comma = inner.find(',', pos);
-        std::string arg = trim(inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        std::string arg =
+            trim(inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
         long long value = 0;
         if (!parseNumber(arg, value)) {
             error = "bad argument '" + arg + "' (decimal or 0x-hex, 32 bits)";

@@ -32,7 +32,7 @@ bool parseResolution(const std::string& text, Options& o)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 const char* usage()
 {
@@ -115,7 +115,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 o.passthrough = value;
             } else if (arg == "--baud") {
                 if (!parseCount(value, 4000000, n)) {
-                    error = "--baud needs a positive number of bits per second, not '" + value + "'";
+                    error =
+                        "--baud needs a positive number of bits per second, not '" + value + "'";
                     return false;
                 }
                 o.baud = static_cast<unsigned int>(n);
@@ -132,8 +133,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return true;
     std::size_t wanted = o.emulate ? 1 : 2;
     if (positional.size() != wanted) {
-        error = o.emulate ? "--emulate takes PLUGIN alone (no DEVICE)"
-                          : "expected PLUGIN and DEVICE";
+        error =
+            o.emulate ? "--emulate takes PLUGIN alone (no DEVICE)" : "expected PLUGIN and DEVICE";
         return false;
     }
     o.plugin = positional[0];
@@ -142,4 +143,4 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     return true;
 }
 
-} // namespace touchhost
+}  // namespace touchhost

@@ -19,7 +19,7 @@ struct Options {
     std::string pluginDir;    // empty: the default folders
     std::string passthrough;  // empty: none
     std::vector<std::string> logCategories;
-    unsigned int baud = 0;    // 0: not given
+    unsigned int baud = 0;                 // 0: not given
     unsigned short width = 0, height = 0;  // 0 x 0: not given
     bool emulate = false;
     bool listEmulators = false;
@@ -31,4 +31,4 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
 
 const char* usage();
 
-} // namespace touchhost
+}  // namespace touchhost

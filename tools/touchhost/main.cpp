@@ -56,7 +56,7 @@ void startSignalThread()
 
 bool fileExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -185,7 +185,7 @@ int run(const touchhost::Options& o)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

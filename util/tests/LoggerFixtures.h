@@ -120,13 +120,15 @@ private:
     bool m_ok;
 };
 
-inline bool matchesWhole(const std::string& text, const std::string& pattern, std::string* group = nullptr)
+inline bool matchesWhole(const std::string& text, const std::string& pattern,
+                         std::string* group = nullptr)
 {
     return Pattern(pattern).matches(text, group);
 }
 
 // The time header and thread id that begin every line.
-const char linePattern[] = "[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2} \\[(-?[0-9]+)\\] ";
+const char linePattern[] =
+    "[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2} \\[(-?[0-9]+)\\] ";
 
 inline std::vector<std::string> splitLines(const std::string& text)
 {

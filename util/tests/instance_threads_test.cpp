@@ -44,4 +44,4 @@ TEST(LoggerInstanceTest, LaterInitChangesNothing)
     EXPECT_EQ(Logger::Instance()->GetNumberofLogEntries(), 7) << "the store keeps its first size";
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,7 @@ struct FilterCase {
     bool categoryEnabled;
     bool written;
     bool stored;
-    const char* levelText; // as padded in the line
+    const char* levelText;  // as padded in the line
 };
 
 void PrintTo(const FilterCase& c, std::ostream* os)
@@ -54,10 +54,12 @@ TEST_P(LoggerFilterTest, WritesAndStoresByLevelAndCategory)
 
     const std::vector<std::string> lines = collector.lines();
     ASSERT_EQ(lines.size(), c.written ? 1u : 0u);
-    EXPECT_EQ(err.text(), c.written ? lines[0] : "") << "standard error and the subscriber get the same";
+    EXPECT_EQ(err.text(), c.written ? lines[0] : "")
+        << "standard error and the subscriber get the same";
     if (c.written) {
         std::string tid;
-        ASSERT_TRUE(matchesWhole(lines[0], std::string(linePattern) + c.levelText + ":reading 42 bytes\n", &tid))
+        ASSERT_TRUE(matchesWhole(
+            lines[0], std::string(linePattern) + c.levelText + ":reading 42 bytes\n", &tid))
             << lines[0];
         EXPECT_EQ(std::stol(tid), static_cast<long>(pthread_self()));
     }
@@ -116,9 +118,13 @@ TEST_F(LoggerTest, TableLookUps)
     const struct {
         int mask;
         const char* name;
-    } names[] = {{oidUnknown, "unknown"}, {oidInput, "input"},     {oidPhal, "phal"},
-                 {static_cast<int>(oidDesktop), "desktop"},       {static_cast<int>(oidAll), "all"},
-                 {oidPhal | oidInput, nullptr},                   {0, nullptr}};
+    } names[] = {{oidUnknown, "unknown"},
+                 {oidInput, "input"},
+                 {oidPhal, "phal"},
+                 {static_cast<int>(oidDesktop), "desktop"},
+                 {static_cast<int>(oidAll), "all"},
+                 {oidPhal | oidInput, nullptr},
+                 {0, nullptr}};
     for (const auto& n : names) {
         if (n.name == nullptr) {
             EXPECT_EQ(log.getNameByMask(n.mask), nullptr) << n.mask;
@@ -131,7 +137,7 @@ TEST_F(LoggerTest, TableLookUps)
         int value;
         const char* day;
         const char* level;
-    } texts[] = {{0, "SUN", "Diag"}, {4, "THU", "FATAL"}, {5, "FRI", "???"}, {6, "SAT", "???"},
+    } texts[] = {{0, "SUN", "Diag"}, {4, "THU", "FATAL"}, {5, "FRI", "???"},      {6, "SAT", "???"},
                  {7, "???", "???"},  {-1, "???", "???"},  {INT_MIN, "???", "???"}};
     for (const auto& t : texts) {
         EXPECT_STREQ(log.GetDayOfWeek(t.value), t.day) << t.value;
@@ -251,7 +257,7 @@ TEST_F(LoggerTest, LinesUpToTheLimitAreWrittenWhole)
 {
     log.DiagnosticString(oidPhal, 1, "short");
     const std::string header = collector.lines().at(0).substr(0, collector.lines()[0].size() - 6);
-    const std::string longest(510 - header.size() - 1, 'z'); // with the newline: 510 characters
+    const std::string longest(510 - header.size() - 1, 'z');  // with the newline: 510 characters
     log.DiagnosticString(oidPhal, 1, "%s", longest.c_str());
     ASSERT_EQ(collector.lines().size(), 2u) << "no truncation notice";
     EXPECT_EQ(collector.lines()[1].size(), 510u);
@@ -277,7 +283,7 @@ TEST_P(LoggerHeaderTest, NamesTheEntryAndItsLocalTime)
     struct tm when = {};
     when.tm_year = 2026 - 1900;
     when.tm_mon = 2;
-    when.tm_mday = 15; // a Sunday
+    when.tm_mday = 15;  // a Sunday
     when.tm_hour = 14;
     when.tm_min = 15;
     when.tm_sec = 7;
@@ -288,8 +294,8 @@ TEST_P(LoggerHeaderTest, NamesTheEntryAndItsLocalTime)
     log.WriteLog(oidPhal, 1, 0, second);
 
     char expected[LOGGER_HEADER_SIZE];
-    snprintf(expected, sizeof expected, "  2: 03-15-2026 SUN 14:15:07 %-5s %-22s", GetParam().levelText,
-             GetParam().name);
+    snprintf(expected, sizeof expected, "  2: 03-15-2026 SUN 14:15:07 %-5s %-22s",
+             GetParam().levelText, GetParam().name);
     char header[LOGGER_HEADER_SIZE];
     EXPECT_EQ(log.GetLogEntryHeader(header, 1), static_cast<int>(strlen(expected)));
     EXPECT_STREQ(header, expected);
@@ -297,8 +303,9 @@ TEST_P(LoggerHeaderTest, NamesTheEntryAndItsLocalTime)
 
 INSTANTIATE_TEST_SUITE_P(Entries, LoggerHeaderTest,
                          ::testing::Values(HeaderCase{oidInput, 1, "Info", "input"},
-                                           HeaderCase{oidPhal | oidInput, 3, "ERROR", ""},  // no single name
+                                           HeaderCase{oidPhal | oidInput, 3, "ERROR",
+                                                      ""},  // no single name
                                            HeaderCase{static_cast<int>(oidAll), 4, "FATAL", "all"},
                                            HeaderCase{oidPhal, 9, "???", "phal"}));
 
-} // namespace
+}  // namespace

@@ -13,7 +13,7 @@ TEST(LoggerThreadsTest, ConcurrentLinesArriveWhole)
 {
     const int threads = 4;
     const int perThread = 200;
-    const std::string padding(300, '.'); // long lines make any mixing likely to show
+    const std::string padding(300, '.');  // long lines make any mixing likely to show
     TestLogger log(1000);
     LineCollector collector;
     log.subscribe(&collector);
@@ -23,20 +23,24 @@ TEST(LoggerThreadsTest, ConcurrentLinesArriveWhole)
         for (int t = 0; t < threads; ++t)
             writers.emplace_back([&, t] {
                 for (int i = 0; i < perThread; ++i)
-                    log.DiagnosticString(oidInput, 1 + i % 4, "writer %d line %d %s", t, i, padding.c_str());
+                    log.DiagnosticString(oidInput, 1 + i % 4, "writer %d line %d %s", t, i,
+                                         padding.c_str());
             });
         for (auto& w : writers)
             w.join();
     }
     log.subscribe(nullptr);
 
-    const Pattern format(std::string(linePattern) + "(Info |WARN |ERROR|FATAL):writer ([0-9]) line [0-9]+ \\.+");
+    const Pattern format(std::string(linePattern) +
+                         "(Info |WARN |ERROR|FATAL):writer ([0-9]) line [0-9]+ \\.+");
     auto checkLines = [&](const std::vector<std::string>& lines, const char* where) {
         ASSERT_EQ(lines.size(), static_cast<size_t>(threads * perThread)) << where;
         std::map<std::string, int> perWriter;
         for (const std::string& line : lines) {
             EXPECT_TRUE(format.matches(line)) << where << ": " << line;
-            EXPECT_EQ(line.compare(line.size() - padding.size() - 1, std::string::npos, " " + padding), 0) << line;
+            EXPECT_EQ(
+                line.compare(line.size() - padding.size() - 1, std::string::npos, " " + padding), 0)
+                << line;
             ++perWriter[line.substr(line.find("writer "), 8)];
         }
         for (const auto& w : perWriter)
@@ -81,4 +85,4 @@ TEST(LoggerThreadsTest, ReadersAndWritersShareTheRing)
     EXPECT_EQ(log.GetNumberofLogEntries(), 50);
 }
 
-} // namespace
+}  // namespace

@@ -48,7 +48,7 @@ TEST(LoggerSignalTest, EachSignalEnablesTheNextCategoryUpToPhal)
     while (std::chrono::steady_clock::now() < deadline) {
         notices.clear();
         for (const std::string& line : splitLines(err.text())) {
-            std::vector<std::string> parts; // thread id, category name
+            std::vector<std::string> parts;  // thread id, category name
             if (!notice.matches(line, &parts) || parts.size() != 2) {
                 notices.push_back(line);
                 continue;
@@ -63,4 +63,4 @@ TEST(LoggerSignalTest, EachSignalEnablesTheNextCategoryUpToPhal)
     EXPECT_EQ(notices, names);
 }
 
-} // namespace
+}  // namespace

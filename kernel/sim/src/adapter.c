@@ -41,7 +41,7 @@ static u32 xfer_func(enum sim_xfer_kind kind)
 		[SIM_XFER_READ_BYTE_DATA] = I2C_FUNC_SMBUS_READ_BYTE_DATA,
 		[SIM_XFER_WRITE_BYTE_DATA] = I2C_FUNC_SMBUS_WRITE_BYTE_DATA,
 		[SIM_XFER_READ_BLOCK] = I2C_FUNC_SMBUS_READ_I2C_BLOCK,
-		[SIM_XFER_OTHER] = 0x80000000u,	/* nothing offers it */
+		[SIM_XFER_OTHER] = 0x80000000u, /* nothing offers it */
 	};
 
 	return needs[kind];
@@ -56,9 +56,8 @@ static int take_fault(enum sim_xfer_kind kind)
 	return fault_err;
 }
 
-static int sim_smbus_xfer(struct i2c_adapter *adap, u16 addr, unsigned short flags,
-			  char read_write, u8 command, int size,
-			  union i2c_smbus_data *data)
+static int sim_smbus_xfer(struct i2c_adapter *adap, u16 addr, unsigned short flags, char read_write,
+			  u8 command, int size, union i2c_smbus_data *data)
 {
 	enum sim_xfer_kind kind = xfer_kind(read_write, size);
 	struct sim_event ev;
@@ -89,9 +88,8 @@ static int sim_smbus_xfer(struct i2c_adapter *adap, u16 addr, unsigned short fla
 	if (rc == 0 && read_write == I2C_SMBUS_READ && data) {
 		if (kind == SIM_XFER_READ_BLOCK) {
 			ev.len = data->block[0];
-			memcpy(ev.block, data->block + 1,
-			       ev.len <= 32 ? (size_t)ev.len : 32u);
-			rc = ev.len;	/* the trace shows the count */
+			memcpy(ev.block, data->block + 1, ev.len <= 32 ? (size_t)ev.len : 32u);
+			rc = ev.len; /* the trace shows the count */
 		} else {
 			ev.value = data->byte;
 		}
@@ -125,8 +123,7 @@ void sim_adapter_create(int byte_data)
 	adapter->algo = &sim_algorithm;
 	adapter->nr = 0;
 	strcpy(adapter->name, "sim-smbus");
-	adapter_funcs = I2C_FUNC_SMBUS_QUICK | I2C_FUNC_SMBUS_BYTE |
-			I2C_FUNC_SMBUS_READ_I2C_BLOCK;
+	adapter_funcs = I2C_FUNC_SMBUS_QUICK | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_READ_I2C_BLOCK;
 	if (byte_data)
 		adapter_funcs |= I2C_FUNC_SMBUS_BYTE_DATA;
 	fault_kinds = 0;

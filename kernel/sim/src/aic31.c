@@ -85,8 +85,7 @@ static void codec_write(u8 reg, u8 value)
 	r[reg] = value;
 }
 
-int sim_codec_xfer(char read_write, u8 command, int size,
-		   union i2c_smbus_data *data, int *page)
+int sim_codec_xfer(char read_write, u8 command, int size, union i2c_smbus_data *data, int *page)
 {
 	int i, n;
 

@@ -44,24 +44,24 @@ void sim_event_format(const struct sim_event *ev, char *buf, size_t size)
 	case SIM_EV_XFER:
 		switch (ev->xfer) {
 		case SIM_XFER_WRITE_BYTE_DATA:
-			snprintf(buf, size, "i2c-0 0x%02x %s reg 0x%02x <- 0x%02x: %d",
-				 ev->addr, xfer_name(ev->xfer), ev->reg, ev->value, ev->result);
+			snprintf(buf, size, "i2c-0 0x%02x %s reg 0x%02x <- 0x%02x: %d", ev->addr,
+				 xfer_name(ev->xfer), ev->reg, ev->value, ev->result);
 			break;
 		case SIM_XFER_READ_BYTE_DATA:
 			if (ev->result < 0)
-				snprintf(buf, size, "i2c-0 0x%02x %s reg 0x%02x: %d",
-					 ev->addr, xfer_name(ev->xfer), ev->reg, ev->result);
+				snprintf(buf, size, "i2c-0 0x%02x %s reg 0x%02x: %d", ev->addr,
+					 xfer_name(ev->xfer), ev->reg, ev->result);
 			else
 				snprintf(buf, size, "i2c-0 0x%02x %s reg 0x%02x -> 0x%02x",
 					 ev->addr, xfer_name(ev->xfer), ev->reg, ev->value);
 			break;
 		case SIM_XFER_READ_BLOCK:
-			snprintf(buf, size, "i2c-0 0x%02x %s reg 0x%02x: %d",
-				 ev->addr, xfer_name(ev->xfer), ev->reg, ev->result);
+			snprintf(buf, size, "i2c-0 0x%02x %s reg 0x%02x: %d", ev->addr,
+				 xfer_name(ev->xfer), ev->reg, ev->result);
 			break;
 		default:
-			snprintf(buf, size, "i2c-0 0x%02x %s 0x%02x: %d",
-				 ev->addr, xfer_name(ev->xfer), ev->value, ev->result);
+			snprintf(buf, size, "i2c-0 0x%02x %s 0x%02x: %d", ev->addr,
+				 xfer_name(ev->xfer), ev->value, ev->result);
 			break;
 		}
 		break;

@@ -140,8 +140,8 @@ static int probe_address(struct i2c_adapter *adap, int addr, int kind,
 		return -EINVAL;
 	if (address_busy(adap, (unsigned short)addr))
 		return 0;
-	if (kind < 0 && i2c_smbus_xfer(adap, (u16)addr, 0, I2C_SMBUS_WRITE, 0,
-				       I2C_SMBUS_QUICK, NULL) < 0)
+	if (kind < 0 &&
+	    i2c_smbus_xfer(adap, (u16)addr, 0, I2C_SMBUS_WRITE, 0, I2C_SMBUS_QUICK, NULL) < 0)
 		return 0;
 	err = found(adap, addr, kind);
 	return err == -ENODEV ? 0 : err;
@@ -186,16 +186,14 @@ int i2c_probe(struct i2c_adapter *adap, struct i2c_client_address_data *data,
 	return 0;
 }
 
-s32 i2c_smbus_xfer(struct i2c_adapter *adap, u16 addr, unsigned short flags,
-		   char read_write, u8 command, int size,
-		   union i2c_smbus_data *data)
+s32 i2c_smbus_xfer(struct i2c_adapter *adap, u16 addr, unsigned short flags, char read_write,
+		   u8 command, int size, union i2c_smbus_data *data)
 {
-	return adap->algo->smbus_xfer(adap, addr, flags, read_write, command,
-				      size, data);
+	return adap->algo->smbus_xfer(adap, addr, flags, read_write, command, size, data);
 }
 
-static s32 client_xfer(struct i2c_client *client, char read_write, u8 command,
-		       int size, union i2c_smbus_data *data)
+static s32 client_xfer(struct i2c_client *client, char read_write, u8 command, int size,
+		       union i2c_smbus_data *data)
 {
 	return i2c_smbus_xfer(client->adapter, client->addr, (unsigned short)client->flags,
 			      read_write, command, size, data);

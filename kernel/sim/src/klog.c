@@ -21,7 +21,7 @@ static void klog_append(const char *s, size_t n)
 			cap *= 2;
 		grown = realloc(klog_text, cap);
 		if (!grown)
-			return;	/* a full log drops the line, as a ring would */
+			return; /* a full log drops the line, as a ring would */
 		klog_text = grown;
 		klog_cap = cap;
 	}

@@ -16,8 +16,8 @@
 #include "sim_internal.h"
 
 #define MAX_SYMBOLS 64
-#define MAX_PARAMS 16
-#define MAX_INFO 32
+#define MAX_PARAMS  16
+#define MAX_INFO    32
 
 struct ksym {
 	const char *name;
@@ -57,8 +57,7 @@ void sim_export_symbol(const char *name, void (*addr)(void))
 }
 
 void sim_register_param_array(const char *name, const char *type, void *array,
-			      unsigned int elem_size, unsigned int max,
-			      unsigned int *num)
+			      unsigned int elem_size, unsigned int max, unsigned int *num)
 {
 	if (param_count < MAX_PARAMS) {
 		struct param *p = &params[param_count++];
@@ -107,8 +106,7 @@ const char *sim_modinfo(const char *tag, const char *name)
 	size_t i;
 
 	for (i = 0; i < info_count; i++)
-		if (strcmp(infos[i].tag, tag) == 0 &&
-		    strcmp(infos[i].name, name ? name : "") == 0)
+		if (strcmp(infos[i].tag, tag) == 0 && strcmp(infos[i].name, name ? name : "") == 0)
 			return infos[i].value;
 	return NULL;
 }
@@ -137,8 +135,8 @@ static int set_short_array(struct param *p, const char *values, size_t len)
 		char *stop;
 		long v = strtol(s, &stop, 0);
 
-		if (stop == s || stop > end || (stop < end && *stop != ',') ||
-		    v < -32768 || v > 65535 || n >= p->max)
+		if (stop == s || stop > end || (stop < end && *stop != ',') || v < -32768 ||
+		    v > 65535 || n >= p->max)
 			return -EINVAL;
 		array[n++] = (unsigned short)v;
 		s = stop < end ? stop + 1 : stop;

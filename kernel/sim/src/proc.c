@@ -15,9 +15,9 @@
 
 #include "sim_internal.h"
 
-#define MAX_ENTRIES 8
+#define MAX_ENTRIES	8
 #define PROC_BLOCK_SIZE (PAGE_SIZE - 1024)
-#define PROC_TEXT_MAX (1024 * 1024)
+#define PROC_TEXT_MAX	(1024 * 1024)
 
 static struct proc_dir_entry *entries[MAX_ENTRIES];
 static char *text;
@@ -83,8 +83,8 @@ void sim_proc_reset(void)
 }
 
 /* One handler call; the data it points at must lie inside its page. */
-static int read_once(struct proc_dir_entry *e, char *page, long off, int count,
-		     char **start, int *eof)
+static int read_once(struct proc_dir_entry *e, char *page, long off, int count, char **start,
+		     int *eof)
 {
 	int n;
 
@@ -149,7 +149,7 @@ long sim_proc_read(const char *name, const char **result)
 		char *grown;
 
 		if (len >= PROC_TEXT_MAX)
-			break;	/* a handler that never ends its text */
+			break; /* a handler that never ends its text */
 
 		n = read_once(*e, page, (long)len, (int)PROC_BLOCK_SIZE, &start, &eof);
 		if (n < 0) {

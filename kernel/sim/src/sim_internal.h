@@ -18,8 +18,7 @@ void sim_klog_reset(void);
  * when it does not acknowledge. *page gets the page it was on. */
 void sim_codec_power_on(int present);
 int sim_codec_present(void);
-int sim_codec_xfer(char read_write, u8 command, int size,
-		   union i2c_smbus_data *data, int *page);
+int sim_codec_xfer(char read_write, u8 command, int size, union i2c_smbus_data *data, int *page);
 void sim_codec_set_reset(int asserted);
 
 /* The adapter (adapter.c). */

@@ -9,25 +9,26 @@ namespace fixed_frame_tests {
 // Seventeen bytes: status in byte 5, X little-endian in bytes 7-8, Y in bytes 9-10.
 Bytes frame(std::uint8_t status)
 {
-    return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, status, 0xFF, 0x34, 0x12, 0x78, 0x56,
-            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, status, 0xFF, 0x34, 0x12,
+            0x78, 0x56, 0xFF, 0xFF, 0xFF, 0xFF,   0xFF, 0xFF};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CrystalTouchHandler, FixedFrameHandlerTest,
-    ::testing::Values(Variant{
-        "CrystalTouchHandler", B115200, true,
-        {
-            {"StatusZeroAndOneTouchOthersDoNot",
-             join({frame(0x01), frame(0x00), frame(0x02), frame(0x81)}),
-             {{true, 0x1234, 0x5678},
-              {true, 0x1234, 0x5678},
-              {false, 0x1234, 0x5678},
-              {false, 0x1234, 0x5678}},
-             {1, 1, 1, 1, 0}},
-            {"CutFrameAtHangUp", cut(frame(0x01), 16), {}, {0}},
-        }}),
-    variantName);
+INSTANTIATE_TEST_SUITE_P(CrystalTouchHandler, FixedFrameHandlerTest,
+                         ::testing::Values(Variant{
+                             "CrystalTouchHandler",
+                             B115200,
+                             true,
+                             {
+                                 {"StatusZeroAndOneTouchOthersDoNot",
+                                  join({frame(0x01), frame(0x00), frame(0x02), frame(0x81)}),
+                                  {{true, 0x1234, 0x5678},
+                                   {true, 0x1234, 0x5678},
+                                   {false, 0x1234, 0x5678},
+                                   {false, 0x1234, 0x5678}},
+                                  {1, 1, 1, 1, 0}},
+                                 {"CutFrameAtHangUp", cut(frame(0x01), 16), {}, {0}},
+                             }}),
+                         variantName);
 
 TEST(CrystalTouchHandler, LogsItsConstructionAndEveryPosition)
 {
@@ -43,4 +44,4 @@ TEST(CrystalTouchHandler, LogsItsConstructionAndEveryPosition)
     EXPECT_EQ(log.levelOf("x = 1234, y = 5678"), "Info");
 }
 
-} // namespace fixed_frame_tests
+}  // namespace fixed_frame_tests

@@ -13,7 +13,9 @@ const Bytes kUp = {0x93, 0x2C, 0x10};
 INSTANTIATE_TEST_SUITE_P(
     DynaProTouchHandler, FixedFrameHandlerTest,
     ::testing::Values(Variant{
-        "DynaProTouchHandler", B2400, true,
+        "DynaProTouchHandler",
+        B2400,
+        true,
         {
             {"AllBitsSet", {0x7F, 0x7F, 0x7F}, {{true, 1023, 1023}}, {1, 0}},
             {"Stroke", join({kDown, kUp}), {{true, 300, 400}, {false, 300, 400}}, {1, 1, 0}},
@@ -23,4 +25,4 @@ INSTANTIATE_TEST_SUITE_P(
         }}),
     variantName);
 
-} // namespace fixed_frame_tests
+}  // namespace fixed_frame_tests

@@ -13,7 +13,9 @@ const Bytes kUp = {0x80, 0x0F, 0x28, 0x1F, 0x10};
 INSTANTIATE_TEST_SUITE_P(
     EZScreenTouchHandler, FixedFrameHandlerTest,
     ::testing::Values(Variant{
-        "EZScreenTouchHandler", B38400, true,
+        "EZScreenTouchHandler",
+        B38400,
+        true,
         {
             {"Stroke", join({kDown, kUp}), {{true, 1000, 2000}, {false, 1000, 2000}}, {1, 1, 0}},
             {"Corner", {0x20, 0x3F, 0x3F, 0x3F, 0x3F}, {{true, 4095, 4095}}, {1, 0}},
@@ -21,4 +23,4 @@ INSTANTIATE_TEST_SUITE_P(
         }}),
     variantName);
 
-} // namespace fixed_frame_tests
+}  // namespace fixed_frame_tests

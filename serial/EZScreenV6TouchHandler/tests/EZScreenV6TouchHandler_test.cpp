@@ -13,7 +13,9 @@ const Bytes kUp = {0x00, 0x05, 0x10, 0x03, 0x20};
 INSTANTIATE_TEST_SUITE_P(
     EZScreenV6TouchHandler, FixedFrameHandlerTest,
     ::testing::Values(Variant{
-        "EZScreenV6TouchHandler", B9600, true,
+        "EZScreenV6TouchHandler",
+        B9600,
+        true,
         {
             {"Stroke", join({kDown, kUp}), {{true, 416, 656}, {false, 416, 656}}, {1, 1, 0}},
             // Only the low four bits of the high bytes and bit 0 of the status count.
@@ -22,4 +24,4 @@ INSTANTIATE_TEST_SUITE_P(
         }}),
     variantName);
 
-} // namespace fixed_frame_tests
+}  // namespace fixed_frame_tests

@@ -71,29 +71,42 @@ inline const std::vector<StreamCase>& streamCases()
     static const std::vector<StreamCase> cases = {
         {"TouchDown", kTouch, {{true, 0x1234, 0x5678}}, {1, 0}},
         {"Release", kRelease, {{false, 0x1234, 0x5678}}, {1, 0}},
-        {"Stroke", join({kTouchB, kTouch, kRelease}),
-         {{true, 0x0201, 0x0403}, {true, 0x1234, 0x5678}, {false, 0x1234, 0x5678}}, {1, 1, 1, 0}},
-        {"WrongChecksumDropped", join({withChecksum(kTouch, 0x66), kTouchB}),
-         {{true, 0x0201, 0x0403}}, {1, 0}},
+        {"Stroke",
+         join({kTouchB, kTouch, kRelease}),
+         {{true, 0x0201, 0x0403}, {true, 0x1234, 0x5678}, {false, 0x1234, 0x5678}},
+         {1, 1, 1, 0}},
+        {"WrongChecksumDropped",
+         join({withChecksum(kTouch, 0x66), kTouchB}),
+         {{true, 0x0201, 0x0403}},
+         {1, 0}},
         // The rejected 0x55 is not a lead-in: what follows it would be a valid touch at
         // 0x0201 / 0x0403 if it were, but it is stray bytes.
         {"WrongChecksum55StartsNothing",
          join({withChecksum(kTouch, 0x55), Bytes(kTouchB.begin() + 1, kTouchB.end()), kRelease}),
-         {{false, 0x1234, 0x5678}}, {1, 0}},
-        {"NonTouchMessageSkippedInTheSameCall", join({kAck, kAck, kTouch}),
-         {{true, 0x1234, 0x5678}}, {1, 0}},
+         {{false, 0x1234, 0x5678}},
+         {1, 0}},
+        {"NonTouchMessageSkippedInTheSameCall",
+         join({kAck, kAck, kTouch}),
+         {{true, 0x1234, 0x5678}},
+         {1, 0}},
         {"LeadInBytesInsideAMessageAreData", kTouchOf55s, {{true, 0x5555, 0x0155}}, {1, 0}},
-        {"NinetyNineStrayBytesAreTolerated", join({stray(99), kTouch}),
-         {{true, 0x1234, 0x5678}}, {1, 0}},
-        {"HundredStrayBytesLoseSync", join({stray(100), kTouch}),
-         {{true, 0x1234, 0x5678}}, {0, 1, 0}},
+        {"NinetyNineStrayBytesAreTolerated",
+         join({stray(99), kTouch}),
+         {{true, 0x1234, 0x5678}},
+         {1, 0}},
+        {"HundredStrayBytesLoseSync",
+         join({stray(100), kTouch}),
+         {{true, 0x1234, 0x5678}},
+         {0, 1, 0}},
         // Budgets are per call and count only bytes read while hunting.
         {"BudgetIsNotSpentByRejectedMessages",
          join({stray(60), withChecksum(kTouch, 0x00), stray(39), kTouchB}),
-         {{true, 0x0201, 0x0403}}, {1, 0}},
+         {{true, 0x0201, 0x0403}},
+         {1, 0}},
         {"BudgetIsNotRestoredByRejectedMessages",
          join({stray(60), withChecksum(kTouch, 0x00), stray(40), kTouchB}),
-         {{true, 0x0201, 0x0403}}, {0, 1, 0}},
+         {{true, 0x0201, 0x0403}},
+         {0, 1, 0}},
         {"CutMessageAtHangUp", Bytes(kTouch.begin(), kTouch.begin() + 6), {}, {0}},
     };
     return cases;
@@ -155,7 +168,7 @@ struct LineChangeCase {
 TEST_P(EloHandlerTest, TouchModeIsResentAtTheFirstTouchDownAfterTheControllerReturns)
 {
     const LineChangeCase cases[] = {
-        {TIOCM_CTS, 1, true},  {TIOCM_CTS | TIOCM_CAR, 1, true}, {TIOCM_CTS, 0, false},
+        {TIOCM_CTS, 1, true},  {TIOCM_CTS | TIOCM_CAR, 1, true},  {TIOCM_CTS, 0, false},
         {TIOCM_CTS, 2, false}, {TIOCM_CAR | TIOCM_DSR, 1, false}, {0, 1, false},
     };
     for (const LineChangeCase& c : cases) {
@@ -215,4 +228,4 @@ TEST_P(EloHandlerTest, VanishedControllerEndsReadingWithAWarning)
     EXPECT_EQ(log.levelOf(prefix() + "::getAnyPacket: "), "WARN");
 }
 
-} // namespace elo_tests
+}  // namespace elo_tests

@@ -42,7 +42,9 @@ TEST(EloMessageReader, StopsAtTheEndOfTheLineAndOnErrorsWithoutTakingThemForByte
         // Taking end of file for a byte would read past the script here.
         {"EndOfFileInsideAMessage", message({kEnd}), 0,
          "EloTouchHandler::getAnyPacket: end of file"},
-        {"EndOfFileWhileHunting", {byte(0x01), kEnd}, 0,
+        {"EndOfFileWhileHunting",
+         {byte(0x01), kEnd},
+         0,
          "EloTouchHandler::getAnyPacket: end of file"},
         {"ReadError", message({kError}), 0, "EloTouchHandler::getAnyPacket: "},
         {"OutOfSync", std::vector<Read>(100, byte(0xAA)), 0, ""},
@@ -78,4 +80,4 @@ TEST(EloMessageReader, StopsAtTheEndOfTheLineAndOnErrorsWithoutTakingThemForByte
     }
 }
 
-} // namespace
+}  // namespace

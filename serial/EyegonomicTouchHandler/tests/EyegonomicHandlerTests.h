@@ -30,16 +30,25 @@ inline const std::vector<StreamCase>& streamCases()
 {
     static const std::vector<StreamCase> cases = {
         // y = 0x02 * 128 + 0x10 = 272, x = 0x01 * 128 + 0x20 = 160.
-        {"StrayFirstByteIsSkipped", {0x05, 0x81, 0x02, 0x10, 0x01, 0x20}, {{true, {160, 272}}}, {1, 0}},
-        {"LeadByteWithoutTouchBitIsARelease", {0x80, 0x02, 0x10, 0x01, 0x20}, {{false, {160, 272}}},
+        {"StrayFirstByteIsSkipped",
+         {0x05, 0x81, 0x02, 0x10, 0x01, 0x20},
+         {{true, {160, 272}}},
+         {1, 0}},
+        {"LeadByteWithoutTouchBitIsARelease",
+         {0x80, 0x02, 0x10, 0x01, 0x20},
+         {{false, {160, 272}}},
          {1, 0}},
         // Bit 0 alone is not a touch: the lead bit must be there too (0x01 is skipped).
-        {"TouchBitAloneStartsNothing", {0x01, 0x7F, 0x83, 0x00, 0x7F, 0x00, 0x01},
-         {{true, {1, 127}}}, {1, 0}},
+        {"TouchBitAloneStartsNothing",
+         {0x01, 0x7F, 0x83, 0x00, 0x7F, 0x00, 0x01},
+         {{true, {1, 127}}},
+         {1, 0}},
         // Data bytes are taken as they come, lead bit or not.
         {"DataBytesAreNotResynced", {0x81, 0x82, 0x03, 0x04, 0x05}, {{true, {517, 16643}}}, {1, 0}},
-        {"Stroke", {0x81, 0x00, 0x01, 0x00, 0x02, 0x81, 0x00, 0x03, 0x00, 0x04, 0x80, 0x00, 0x03, 0x00, 0x04},
-         {{true, {2, 1}}, {true, {4, 3}}, {false, {4, 3}}}, {1, 1, 1, 0}},
+        {"Stroke",
+         {0x81, 0x00, 0x01, 0x00, 0x02, 0x81, 0x00, 0x03, 0x00, 0x04, 0x80, 0x00, 0x03, 0x00, 0x04},
+         {{true, {2, 1}}, {true, {4, 3}}, {false, {4, 3}}},
+         {1, 1, 1, 0}},
         {"PacketCutByHangUpIsNotReported", {0x81, 0x02, 0x10}, {}, {0}},
         {"OnlyStrayBytes", {0x00, 0x11, 0x7F}, {}, {0}},
     };
@@ -100,8 +109,12 @@ TEST_P(EyegonomicHandlerTest, PacketsAreTracedOnlyWhileAPcIsAttached)
     h.line().send(packet);
     ASSERT_TRUE(h.sink().waitFor(1, 2000));
     const std::vector<std::string> expected = {
-        name() + ": Panel nbr bytes = 5", "PC data bytes = 81", "PC data bytes = 2",
-        "PC data bytes = 10",           "PC data bytes = 1",  "PC data bytes = 20",
+        name() + ": Panel nbr bytes = 5",
+        "PC data bytes = 81",
+        "PC data bytes = 2",
+        "PC data bytes = 10",
+        "PC data bytes = 1",
+        "PC data bytes = 20",
     };
     std::vector<std::string> traced;
     for (const std::string& m : log.messages())
@@ -137,12 +150,12 @@ TEST_P(EyegonomicHandlerTest, TouchhostPrintsTheTouchesOfAControllerScript)
     tp::sim::PtyLine line;
     auto p = passthrough_tests::startTouchhost(GetParam(), line);
     // Noise, a touch, a move, a lift-off.
-    line.send(Bytes{0x13, 0x37, 0x81, 0x07, 0x50, 0x0A, 0x3C, 0x81, 0x08, 0x00, 0x0B, 0x00,
-                    0x80, 0x08, 0x00, 0x0B, 0x00});
+    line.send(Bytes{0x13, 0x37, 0x81, 0x07, 0x50, 0x0A, 0x3C, 0x81, 0x08, 0x00, 0x0B, 0x00, 0x80,
+                    0x08, 0x00, 0x0B, 0x00});
     EXPECT_TRUE(line.waitConsumed(20000ms));
     line.hangUp();
     EXPECT_EQ(p.wait(20000ms), 0) << p.stderrText();
     EXPECT_EQ(p.stdoutText(), "down 1340 976\ndown 1408 1024\nup 1408 1024\n");
 }
 
-} // namespace eyegonomic_tests
+}  // namespace eyegonomic_tests

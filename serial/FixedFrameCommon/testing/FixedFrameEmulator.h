@@ -15,7 +15,8 @@ struct Point {
 };
 
 // Touch-down, two moves, lift-off; small enough for the narrowest format (10-bit DynaPro).
-constexpr Point kStroke[] = {{300, 400, true}, {350, 450, true}, {400, 500, true}, {400, 500, false}};
+constexpr Point kStroke[] = {
+    {300, 400, true}, {350, 450, true}, {400, 500, true}, {400, 500, false}};
 
 using Encoder = Bytes (*)(const Point& p);
 
@@ -49,8 +50,9 @@ constexpr std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v & 0xFF);
 // first, trailer 'A'.
 inline Bytes encodeEGalax(const Point& p)
 {
-    return {byte(p.down ? 0xA1 : 0xA0), byte(p.x >> 7), byte(p.x & 0x7F),
-            byte(p.y >> 7),              byte(p.y & 0x7F), 'A'};
+    return {byte(p.down ? 0xA1 : 0xA0), byte(p.x >> 7),
+            byte(p.x & 0x7F),           byte(p.y >> 7),
+            byte(p.y & 0x7F),           'A'};
 }
 
-} // namespace fixed_frame_emulator
+}  // namespace fixed_frame_emulator

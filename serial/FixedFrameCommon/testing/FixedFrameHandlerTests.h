@@ -103,4 +103,4 @@ TEST_P(FixedFrameHandlerTest, OpensTheControllersLineAndSendsNothing)
     EXPECT_TRUE(reader.join());
 }
 
-} // namespace fixed_frame_tests
+}  // namespace fixed_frame_tests

@@ -37,4 +37,4 @@ inline bool awaitHandler(const tp::sim::PtyLine& line, speed_t speed, bool rtsct
     return true;
 }
 
-} // namespace fixed_frame_line
+}  // namespace fixed_frame_line

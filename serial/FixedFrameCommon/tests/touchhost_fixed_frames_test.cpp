@@ -43,33 +43,46 @@ Bytes join(std::initializer_list<Bytes> parts)
 TEST(TouchhostFixedFrames, PrintsTheTouchesAScriptedControllerSends)
 {
     const ScriptCase cases[] = {
-        {"eGalaxTouchHandler_9600", B9600, false,
+        {"eGalaxTouchHandler_9600",
+         B9600,
+         false,
          {0x00, 0x13, 0xA1, 0x01, 0x02, 0x03, 0x04, 0x42,  // junk, a frame with a bad trailer
           0xA1, 0x02, 0x2C, 0x03, 0x10, 0x41, 0xA0, 0x02, 0x2C, 0x03, 0x10, 0x41},
          "down 300 400\nup 300 400\n"},
-        {"eGalaxTouchHandler_57600", B57600, false,
+        {"eGalaxTouchHandler_57600",
+         B57600,
+         false,
          {0x00, 0x40, 0xA1, 0x02, 0x2C, 0x03, 0x10, 0x41, 0xA0, 0x02, 0x2C, 0x03, 0x10, 0x41},
          "down 300 400\nup 300 400\n"},
         {"CrystalTouchHandler", B115200, true,
          join({crystal(1, 0x2C, 0x01, 0x90, 0x01), crystal(2, 0x2C, 0x01, 0x90, 0x01)}),
          "down 300 400\nup 300 400\n"},
-        {"EZScreenTouchHandler", B38400, true,
+        {"EZScreenTouchHandler",
+         B38400,
+         true,
          {0xA0, 0x04, 0x2C, 0x06, 0x10, 0x80, 0x04, 0x2C, 0x06, 0x10},
          "down 300 400\nup 300 400\n"},
-        {"EZScreenV6TouchHandler", B9600, true,
+        {"EZScreenV6TouchHandler",
+         B9600,
+         true,
          {0x81, 0x03, 0x10, 0x02, 0x2C, 0x80, 0x03, 0x10, 0x02, 0x2C},
          "down 300 400\nup 300 400\n"},
-        {"ISTTouchHandler", B9600, true,
+        {"ISTTouchHandler",
+         B9600,
+         true,
          {0x04, 0x2C, 0x06, 0x10, 0x00, 0x01, 0x04, 0x2C, 0x06, 0x10, 0x00, 0x00},
          "down 300 400\nup 300 400\n"},
-        {"DynaProTouchHandler", B2400, true, {0xD3, 0x2C, 0x10, 0x93, 0x2C, 0x10},
+        {"DynaProTouchHandler",
+         B2400,
+         true,
+         {0xD3, 0x2C, 0x10, 0x93, 0x2C, 0x10},
          "down 300 400\nup 300 400\n"},
     };
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.plugin);
         tp::sim::PtyLine line;
-        ChildProcess p =
-            ChildProcess::start(tp::testkit::builtProgram("touchhost"), {c.plugin, line.slavePath()});
+        ChildProcess p = ChildProcess::start(tp::testkit::builtProgram("touchhost"),
+                                             {c.plugin, line.slavePath()});
         ASSERT_TRUE(fixed_frame_line::awaitHandler(line, c.speed, c.rtscts, kStart))
             << p.stderrText();
         line.send(c.stream);
@@ -80,4 +93,4 @@ TEST(TouchhostFixedFrames, PrintsTheTouchesAScriptedControllerSends)
     }
 }
 
-} // namespace
+}  // namespace

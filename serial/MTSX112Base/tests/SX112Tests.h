@@ -27,15 +27,17 @@ struct Variant {
 
 inline std::ostream& operator<<(std::ostream& os, const Variant& v) { return os << v.plugin; }
 
-const std::string kAck = "\x01" "0\r";
+const std::string kAck =
+    "\x01"
+    "0\r";
 
 inline std::string frame(const std::string& letters) { return "\x01" + letters + "\r"; }
 
 // A controller that answers every command; `identity` is the reply to "OI" in pieces.
 inline std::vector<Rule> answering(const Variant& v, std::vector<std::string> identity)
 {
-    return {Rule{frame("R"), {kAck}},       Rule{frame("DX"), {kAck}}, Rule{frame("OI"), identity},
-            Rule{frame("FT"), {kAck}},      Rule{frame("MS"), {kAck}}, Rule{frame(v.mode), {kAck}}};
+    return {Rule{frame("R"), {kAck}},  Rule{frame("DX"), {kAck}}, Rule{frame("OI"), identity},
+            Rule{frame("FT"), {kAck}}, Rule{frame("MS"), {kAck}}, Rule{frame(v.mode), {kAck}}};
 }
 
 inline bool init(ZorlanTouchHandler& h)
@@ -66,15 +68,19 @@ TEST_P(SX112Test, EachCommandWaitsForTheReplyToThePreviousOne)
         EXPECT_EQ(controller.received(), "") << "the constructor sends nothing";
         EXPECT_TRUE(log.contains("\tMicroTouchSX112Base built on "));
         EXPECT_TRUE(init(*handler));
-        EXPECT_EQ(controller.received(),
-                  frame("R") + frame("DX") + frame("OI") + frame("FT") + frame("MS") + frame(v.mode));
-        EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[107]:  Initializing the SX112 controller..."), "Diag");
-        EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[174]:  Sent:  'OI' (Output Identity)."), "Diag");
-        EXPECT_EQ(log.levelOf(std::string("\tMicroTouchSX112Base[174]:  Sent:  '") + v.mode + "' (" +
-                              v.description + ")."),
+        EXPECT_EQ(controller.received(), frame("R") + frame("DX") + frame("OI") + frame("FT") +
+                                             frame("MS") + frame(v.mode));
+        EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[107]:  Initializing the SX112 controller..."),
+                  "Diag");
+        EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[174]:  Sent:  'OI' (Output Identity)."),
+                  "Diag");
+        EXPECT_EQ(log.levelOf(std::string("\tMicroTouchSX112Base[174]:  Sent:  '") + v.mode +
+                              "' (" + v.description + ")."),
                   "Diag");
         EXPECT_EQ(log.count("\tMicroTouchSX112Base[191]:  Received:  '\x01Q10123'"), 1u);
-        EXPECT_EQ(log.count("\tMicroTouchSX112Base[191]:  Received:  '\x01" "0'"), 5u);
+        EXPECT_EQ(log.count("\tMicroTouchSX112Base[191]:  Received:  '\x01"
+                            "0'"),
+                  5u);
         EXPECT_FALSE(log.contains("Expected response length"));
     }
 }
@@ -90,7 +96,8 @@ TEST_P(SX112Test, ShortReplyIsWarnedAndTheDialogueGoesOn)
     auto handler = h.create();
     ASSERT_TRUE(handler);
     EXPECT_TRUE(init(*handler));
-    EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[338]:  Expected response length to be 3.  Got 2 instead."),
+    EXPECT_EQ(log.levelOf(
+                  "\tMicroTouchSX112Base[338]:  Expected response length to be 3.  Got 2 instead."),
               "WARN");
     EXPECT_EQ(controller.answered(), 6u);
 }
@@ -110,8 +117,10 @@ TEST_P(SX112Test, SilentControllerTimesOutAfterTheFirstCommand)
     EXPECT_LT(waited, std::chrono::milliseconds(5000));
     EXPECT_EQ(controller.received(), frame("R"));
     EXPECT_TRUE(log.contains("\tMicroTouchSX112Base[174]:  Sent:  'R' (Reset)."));
-    EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[313]:  Timed out waiting for response to command 'Reset'."),
-              "ERROR");
+    EXPECT_EQ(
+        log.levelOf(
+            "\tMicroTouchSX112Base[313]:  Timed out waiting for response to command 'Reset'."),
+        "ERROR");
 }
 
 TEST_P(SX112Test, ReportsAreFramedAndDecoded)

@@ -30,7 +30,7 @@ constexpr const char* kPlugin = "MagnusTouchHandler";
 
 const Bytes kStatusIdle = {0xD2, 0x00, 0x00, 0x00, 0xD2};
 const Bytes kStatusTouched = {0xD2, 0x00, 0x00, 0x01, 0xD3};
-const Bytes kDataDone = {0xE1, 0x02, 0x00, 0xE3};      // bit 3 clear: set-up complete
+const Bytes kDataDone = {0xE1, 0x02, 0x00, 0xE3};       // bit 3 clear: set-up complete
 const Bytes kDataWantsMore = {0xE1, 0x02, 0x08, 0xEB};  // bit 3 set: send new data
 // Touch at x = 0x134, y = 0x256; the same place lifted; a touch at x = 0x201, y = 0x3FF.
 const Bytes kTouch = {0xB4, 0x04, 0x80, 0x34, 0x12, 0x56, 0x40};
@@ -78,8 +78,8 @@ TEST(MagnusProtocol, HeadersCarryTheLengthInBothNibbles)
         bool valid;
         int size;
     } cases[] = {
-        {0xF0, true, 3}, {0xE1, true, 4}, {0xD2, true, 5}, {0x1E, true, 17},
-        {0x0F, false, 0}, {0xF1, false, 0}, {0x00, false, 0}, {0xFF, false, 0}, {0xE2, false, 0},
+        {0xF0, true, 3},  {0xE1, true, 4},  {0xD2, true, 5},  {0x1E, true, 17}, {0x0F, false, 0},
+        {0xF1, false, 0}, {0x00, false, 0}, {0xFF, false, 0}, {0xE2, false, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(magnus::validHeader(c.header), c.valid) << std::hex << int(c.header);
@@ -147,16 +147,29 @@ TEST(MagnusTouchHandler, FramesAfterStartUpGiveTheirTouchesAndAcknowledgements)
     } cases[] = {
         {"CoordinateFrameIsATouch", kTouch, {{true, {0x134, 0x256}}}, 0},
         {"CoordinateFrameWithoutTouchBitIsARelease", kLifted, {{false, {0x134, 0x256}}}, 0},
-        {"StatusClearAfterATouchReplaysItAsARelease", join({kTouchB, kTouch, kStatusIdle}),
-         {{true, {0x201, 0x3FF}}, {true, {0x134, 0x256}}, {false, {0x134, 0x256}}}, 1},
+        {"StatusClearAfterATouchReplaysItAsARelease",
+         join({kTouchB, kTouch, kStatusIdle}),
+         {{true, {0x201, 0x3FF}}, {true, {0x134, 0x256}}, {false, {0x134, 0x256}}},
+         1},
         {"StatusSetWhileNotTouchingReportsNothing", join({kStatusTouched, kStatusTouched}), {}, 2},
-        {"StatusAfterARelease", join({kTouch, kLifted, kStatusIdle}),
-         {{true, {0x134, 0x256}}, {false, {0x134, 0x256}}}, 1},
-        {"BadChecksumIsDropped", join({withChecksum(kTouchB, 0x00), kTouch}), {{true, {0x134, 0x256}}}, 0},
-        {"InvalidHeadersAreReadOver", join({{0x0F, 0xF1, 0x00}, kTouch}), {{true, {0x134, 0x256}}}, 0},
+        {"StatusAfterARelease",
+         join({kTouch, kLifted, kStatusIdle}),
+         {{true, {0x134, 0x256}}, {false, {0x134, 0x256}}},
+         1},
+        {"BadChecksumIsDropped",
+         join({withChecksum(kTouchB, 0x00), kTouch}),
+         {{true, {0x134, 0x256}}},
+         0},
+        {"InvalidHeadersAreReadOver",
+         join({{0x0F, 0xF1, 0x00}, kTouch}),
+         {{true, {0x134, 0x256}}},
+         0},
         {"MessagesAreOnlyLogged", join({kMessage, kDataWantsMore, {0xF0, 0x77, 0x87}}), {}, 0},
         // Too short to hold a touch state or a position: not read as one.
-        {"ShortStatusFrameIsNoStatus", join({kTouch, {0xF0, 0x00, 0xF0}}), {{true, {0x134, 0x256}}}, 0},
+        {"ShortStatusFrameIsNoStatus",
+         join({kTouch, {0xF0, 0x00, 0xF0}}),
+         {{true, {0x134, 0x256}}},
+         0},
         {"ShortCoordinateFrameIsNoTouch", {0xE1, 0x04, 0x80, 0x65}, {}, 0},
     };
     for (const Case& c : cases) {
@@ -272,4 +285,4 @@ TEST(MagnusTouchHandler, TouchhostPrintsTheTouchesOfAControllerScript)
     EXPECT_EQ(p.stdoutText(), "down 513 1023\ndown 308 598\nup 308 598\n");
 }
 
-} // namespace
+}  // namespace

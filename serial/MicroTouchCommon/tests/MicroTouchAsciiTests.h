@@ -35,12 +35,23 @@ struct Variant {
 
 inline std::ostream& operator<<(std::ostream& os, const Variant& v) { return os << v.plugin; }
 
-const std::string kSetup = std::string("\x01R\r") + "\x01" "AD\r" + "\x01PN81\r" + "\x01" "FT\r" +
+const std::string kSetup = std::string("\x01R\r") +
+                           "\x01"
+                           "AD\r" +
+                           "\x01PN81\r" +
+                           "\x01"
+                           "FT\r" +
                            "\x01MS\r" + "\x01PL\r" + "\x01OI\r";
-const std::string kSetupBeforeReopen = std::string("\x01R\r") + "\x01" "AD\r" + "\x01PN81\r";
+const std::string kSetupBeforeReopen = std::string("\x01R\r") +
+                                       "\x01"
+                                       "AD\r" +
+                                       "\x01PN81\r";
 const std::string kIdentity = "\x01Q10123\r";
 
-inline std::string msg(const Variant& v, const std::string& text) { return std::string(v.plugin) + ": " + text; }
+inline std::string msg(const Variant& v, const std::string& text)
+{
+    return std::string(v.plugin) + ": " + text;
+}
 
 class MicroTouchAsciiTest : public ::testing::TestWithParam<Variant> {};
 
@@ -124,9 +135,20 @@ TEST_P(MicroTouchAsciiTest, IdentityReplies)
         GTEST_SKIP() << "the pen handler asks for no identity";
     const IdentityCase cases[] = {
         {"whole", {kIdentity}, "panel firmware v01.23", "detected SMT3 or SMT3R"},
-        {"split across reads", {"\x01P5", "0456\r"}, "panel firmware v04.56", "detected TouchPen4 or TouchPen4+"},
-        {"other model", {"\x01" "A39876\r"}, "panel firmware v98.76", "detected SMT2, SMT3V or SMT3RV"},
-        {"unknown model", {"\x01" "A10123\r"}, "panel firmware v01.23", "detected Unknown"},
+        {"split across reads",
+         {"\x01P5", "0456\r"},
+         "panel firmware v04.56",
+         "detected TouchPen4 or TouchPen4+"},
+        {"other model",
+         {"\x01"
+          "A39876\r"},
+         "panel firmware v98.76",
+         "detected SMT2, SMT3V or SMT3RV"},
+        {"unknown model",
+         {"\x01"
+          "A10123\r"},
+         "panel firmware v01.23",
+         "detected Unknown"},
         {"cut short", {"\x01Q1\r"}, nullptr, "detected SMT3 or SMT3R"},
         {"silent", {}, nullptr, nullptr},  // the one real wait of a second
     };
@@ -160,8 +182,8 @@ TEST_P(MicroTouchAsciiTest, ReportsAreFramedAndDecoded)
     ASSERT_TRUE(handler);
     tp::testkit::ReaderThread reader(*handler);
     // Junk without bit 7 before the first packet start, then a touch, a move and a release.
-    h.line().send(Bytes{0x10, 0x7F, 0x00, 0xC0, 0x10, 0x01, 0x20, 0x02, 0xC0, 0x7F, 0x01, 0x00, 0x00,
-                        0x80, 0x10, 0x01, 0x20, 0x02});
+    h.line().send(Bytes{0x10, 0x7F, 0x00, 0xC0, 0x10, 0x01, 0x20, 0x02, 0xC0, 0x7F, 0x01, 0x00,
+                        0x00, 0x80, 0x10, 0x01, 0x20, 0x02});
     ASSERT_TRUE(h.finish(reader));
     const auto reports = h.sink().reports();
     ASSERT_EQ(reports.size(), 3u);

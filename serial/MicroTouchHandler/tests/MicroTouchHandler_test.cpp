@@ -5,5 +5,6 @@ using tp::testkit::SerialConformance;
 TP_SERIAL_CONFORMANCE(MicroTouchHandler, tp::testkit::Op::inSync);
 
 namespace microtouch_tests {
-INSTANTIATE_TEST_SUITE_P(MicroTouchHandler, MicroTouchAsciiTest, ::testing::Values(Variant{"MicroTouchHandler", true, false, false}));
+INSTANTIATE_TEST_SUITE_P(MicroTouchHandler, MicroTouchAsciiTest,
+                         ::testing::Values(Variant{"MicroTouchHandler", true, false, false}));
 }

@@ -5,5 +5,6 @@ using tp::testkit::SerialConformance;
 TP_SERIAL_CONFORMANCE(MicroTouchPenHandler, tp::testkit::Op::inSync);
 
 namespace microtouch_tests {
-INSTANTIATE_TEST_SUITE_P(MicroTouchPenHandler, MicroTouchAsciiTest, ::testing::Values(Variant{"MicroTouchPenHandler", false, false, false}));
+INSTANTIATE_TEST_SUITE_P(MicroTouchPenHandler, MicroTouchAsciiTest,
+                         ::testing::Values(Variant{"MicroTouchPenHandler", false, false, false}));
 }

@@ -63,33 +63,49 @@ TEST(NextWindowStream, ReportsGiveExactlyTheTouchesTheyCarry)
     const StreamCase cases[] = {
         {"FullScaleTouchDown", fullX, {{true, 1024, 0}}, nullptr},
         {"ScaledAndRoundedHalfUp", report(k12345, k100, 1), {{true, 386, 2}}, nullptr},
-        {"OneThenZeroIsARelease", join({fullX, report(kFullScale, kZero, 0)}),
-         {{true, 1024, 0}, {false, 1024, 0}}, nullptr},
-        {"TwoThenZeroStaysDown", join({report(kZero, kZero, 2), report(kZero, kZero, 0)}),
-         {{true, 0, 0}, {true, 0, 0}}, nullptr},
+        {"OneThenZeroIsARelease",
+         join({fullX, report(kFullScale, kZero, 0)}),
+         {{true, 1024, 0}, {false, 1024, 0}},
+         nullptr},
+        {"TwoThenZeroStaysDown",
+         join({report(kZero, kZero, 2), report(kZero, kZero, 0)}),
+         {{true, 0, 0}, {true, 0, 0}},
+         nullptr},
         {"ZeroFirstIsDown", report(kZero, kZero, 0), {{true, 0, 0}}, nullptr},
-        {"ElevenThenTenStaysDown", join({report(kZero, kZero, 11), report(kZero, kZero, 10)}),
-         {{true, 0, 0}, {true, 0, 0}}, nullptr},
+        {"ElevenThenTenStaysDown",
+         join({report(kZero, kZero, 11), report(kZero, kZero, 10)}),
+         {{true, 0, 0}, {true, 0, 0}},
+         nullptr},
         {"UnknownStatusIsDroppedAndKeepsTheState",
          join({fullX, report(kZero, kZero, 5), report(kZero, kZero, 0)}),
-         {{true, 1024, 0}, {false, 0, 0}}, nullptr},
-        {"FiveSyncBytesDropThePacket", join({shortTrailer, fullX}), {{true, 1024, 0}},
+         {{true, 1024, 0}, {false, 0, 0}},
+         nullptr},
+        {"FiveSyncBytesDropThePacket",
+         join({shortTrailer, fullX}),
+         {{true, 1024, 0}},
          "Invalid packet - nbr sync bytes not 6 0x5"},
         // A stray byte costs the next report (its end falls into the following call); the
         // one after it lines up again.
-        {"StrayByteRealigns", join({Bytes{0x77}, fullX, report(k100, k100, 1)}),
-         {{true, 3, 2}}, "Invalid packet - nbr sync bytes not 6 0x1"},
+        {"StrayByteRealigns",
+         join({Bytes{0x77}, fullX, report(k100, k100, 1)}),
+         {{true, 3, 2}},
+         "Invalid packet - nbr sync bytes not 6 0x1"},
         // Six trailer bytes with the end among the first six: the status would lie before
         // the buffer.
-        {"StatusBeforeTheBufferIsDropped", join({Bytes{0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x0D}, fullX}),
-         {{true, 1024, 0}}, "Invalid packet - report of 6 bytes, not 15"},
+        {"StatusBeforeTheBufferIsDropped",
+         join({Bytes{0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x0D}, fullX}),
+         {{true, 1024, 0}},
+         "Invalid packet - report of 6 bytes, not 15"},
         // Six trailer bytes and no end within fifteen: no report end at all.
         {"SixSyncBytesWithoutAnEndAreDropped",
          join({Bytes(9, 0x01), Bytes{0x3C, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E}, Bytes{0x0D}, fullX}),
-         {{true, 1024, 0}}, "Invalid packet - no end of report within 15 bytes"},
+         {{true, 1024, 0}},
+         "Invalid packet - no end of report within 15 bytes"},
         // A report that lost its first byte has the right status but no position.
-        {"ShortReportIsDropped", join({Bytes(fullX.begin() + 1, fullX.end()), report(k100, k100, 1)}),
-         {{true, 3, 2}}, "Invalid packet - report of 14 bytes, not 15"},
+        {"ShortReportIsDropped",
+         join({Bytes(fullX.begin() + 1, fullX.end()), report(k100, k100, 1)}),
+         {{true, 3, 2}},
+         "Invalid packet - report of 14 bytes, not 15"},
     };
     LocalInfo::Instance()->setResolution(1024, 768);
     for (const StreamCase& c : cases) {
@@ -233,4 +249,4 @@ TEST(NextWindowTouchhost, TheEmulatedControllerPlaysItsStroke)
     EXPECT_EQ(p.stdoutText(), "down 256 384\ndown 288 396\ndown 320 408\nup 320 408\n");
 }
 
-} // namespace
+}  // namespace

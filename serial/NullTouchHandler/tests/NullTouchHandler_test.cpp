@@ -126,8 +126,9 @@ TEST(NullHandler, CalibrationRequestsAreIgnored)
 TEST(NullTouchhost, RunsThePortAtTheGivenBaudAndPrintsNothing)
 {
     tp::sim::PtyLine line;
-    auto p = tp::testkit::ChildProcess::start(tp::testkit::builtProgram("touchhost"),
-                                              {"--baud", "38400", "NullTouchHandler", line.slavePath()});
+    auto p =
+        tp::testkit::ChildProcess::start(tp::testkit::builtProgram("touchhost"),
+                                         {"--baud", "38400", "NullTouchHandler", line.slavePath()});
     bool ready = false;
     for (int i = 0; i < 2000 && !ready; ++i) {
         termios tio{};
@@ -144,4 +145,4 @@ TEST(NullTouchhost, RunsThePortAtTheGivenBaudAndPrintsNothing)
     EXPECT_EQ(p.stdoutText(), "");
 }
 
-} // namespace
+}  // namespace

@@ -44,4 +44,4 @@ inline bool waitUntilOpened(const std::string& path, std::chrono::milliseconds t
     return true;
 }
 
-} // namespace passthrough_tests
+}  // namespace passthrough_tests

@@ -17,7 +17,8 @@ struct StrokePoint {
 };
 
 constexpr StrokePoint kStroke[] = {
-    {1000, 1200, false}, {1100, 1300, false}, {1200, 1400, false}, {1300, 1500, false}, {1300, 1500, true},
+    {1000, 1200, false}, {1100, 1300, false}, {1200, 1400, false},
+    {1300, 1500, false}, {1300, 1500, true},
 };
 
 // `packet` turns a StrokePoint into the controller's bytes.
@@ -34,4 +35,4 @@ void playWhenOpened(tp::sim::PtyLine& line, const tp::sim::Bytes& noise, Packet&
     }
 }
 
-} // namespace passthrough_tests
+}  // namespace passthrough_tests

@@ -13,7 +13,8 @@ struct Touch {
     GfPoint raw;
 };
 
-inline void expectTouches(const std::vector<host::TouchReport>& reports, const std::vector<Touch>& expected)
+inline void expectTouches(const std::vector<host::TouchReport>& reports,
+                          const std::vector<Touch>& expected)
 {
     ASSERT_EQ(reports.size(), expected.size());
     for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -22,4 +23,4 @@ inline void expectTouches(const std::vector<host::TouchReport>& reports, const s
     }
 }
 
-} // namespace passthrough_tests
+}  // namespace passthrough_tests

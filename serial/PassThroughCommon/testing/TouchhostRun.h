@@ -21,9 +21,9 @@
 
 namespace passthrough_tests {
 
-inline tp::testkit::ChildProcess startTouchhost(const std::string& plugin, tp::sim::PtyLine& line,
-                                                std::chrono::milliseconds timeout =
-                                                    std::chrono::milliseconds(20000))
+inline tp::testkit::ChildProcess startTouchhost(
+    const std::string& plugin, tp::sim::PtyLine& line,
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(20000))
 {
     auto p = tp::testkit::ChildProcess::start(tp::testkit::builtProgram("touchhost"),
                                               {plugin, line.slavePath()});
@@ -35,4 +35,4 @@ inline tp::testkit::ChildProcess startTouchhost(const std::string& plugin, tp::s
     return p;
 }
 
-} // namespace passthrough_tests
+}  // namespace passthrough_tests

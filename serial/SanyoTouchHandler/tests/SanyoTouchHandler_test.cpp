@@ -36,14 +36,22 @@ TEST(SanyoTouchHandler, StreamsGiveExactlyTheTouchesTheyCarry)
         std::vector<int> readResults;  // the last one after the hang-up
     } cases[] = {
         // x = 0x05 + 128 * 0x01 = 133, y = 0x06 + 128 * 0x02 = 262; 0x01 is no first byte.
-        {"StrayFirstByteIsSkipped", {0x01, 0x80, 0x05, 0x01, 0x06, 0x02}, {{true, {133, 262}}}, {1, 0}},
+        {"StrayFirstByteIsSkipped",
+         {0x01, 0x80, 0x05, 0x01, 0x06, 0x02},
+         {{true, {133, 262}}},
+         {1, 0}},
         {"StatusBitMarksARelease", {0x82, 0x05, 0x01, 0x06, 0x02}, {{false, {133, 262}}}, {1, 0}},
         // Other status bits say nothing about the touch.
         {"OtherStatusBitsAreIgnored", {0xFD, 0x7F, 0x7F, 0x00, 0x00}, {{true, {16383, 0}}}, {1, 0}},
-        {"DataBytesAreTakenAsTheyCome", {0x80, 0x80, 0x00, 0x81, 0x00}, {{true, {128, 129}}}, {1, 0}},
+        {"DataBytesAreTakenAsTheyCome",
+         {0x80, 0x80, 0x00, 0x81, 0x00},
+         {{true, {128, 129}}},
+         {1, 0}},
         {"Stroke",
-         {0x80, 0x10, 0x01, 0x20, 0x02, 0x7F, 0x80, 0x11, 0x01, 0x21, 0x02, 0x82, 0x11, 0x01, 0x21, 0x02},
-         {{true, {144, 288}}, {true, {145, 289}}, {false, {145, 289}}}, {1, 1, 1, 0}},
+         {0x80, 0x10, 0x01, 0x20, 0x02, 0x7F, 0x80, 0x11, 0x01, 0x21, 0x02, 0x82, 0x11, 0x01, 0x21,
+          0x02},
+         {{true, {144, 288}}, {true, {145, 289}}, {false, {145, 289}}},
+         {1, 1, 1, 0}},
         {"PacketCutByHangUpIsNotReported", {0x80, 0x05, 0x01, 0x06}, {}, {0}},
         {"OnlyStrayBytes", {0x00, 0x01, 0x7F}, {}, {0}},
     };
@@ -142,7 +150,10 @@ TEST(SanyoTouchHandler, ControllerPresenceFollowsClearToSend)
         int lines;
         bool present;
     } cases[] = {
-        {TIOCM_CTS, true}, {TIOCM_CTS | TIOCM_CAR, true}, {TIOCM_CAR | TIOCM_DSR | TIOCM_RNG, false}, {0, false},
+        {TIOCM_CTS, true},
+        {TIOCM_CTS | TIOCM_CAR, true},
+        {TIOCM_CAR | TIOCM_DSR | TIOCM_RNG, false},
+        {0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(handler->controllerIsPresent(c.lines), c.present) << "lines " << c.lines;
@@ -156,12 +167,12 @@ TEST(SanyoTouchHandler, TouchhostPrintsTheTouchesOfAControllerScript)
 {
     tp::sim::PtyLine line;
     auto p = passthrough_tests::startTouchhost(kPlugin, line);
-    line.send(Bytes{0x13, 0x37, 0x80, 0x68, 0x07, 0x30, 0x09, 0x80, 0x4C, 0x08, 0x14, 0x0A,
-                    0x82, 0x4C, 0x08, 0x14, 0x0A});
+    line.send(Bytes{0x13, 0x37, 0x80, 0x68, 0x07, 0x30, 0x09, 0x80, 0x4C, 0x08, 0x14, 0x0A, 0x82,
+                    0x4C, 0x08, 0x14, 0x0A});
     EXPECT_TRUE(line.waitConsumed(20000ms));
     line.hangUp();
     EXPECT_EQ(p.wait(20000ms), 0) << p.stderrText();
     EXPECT_EQ(p.stdoutText(), "down 1000 1200\ndown 1100 1300\nup 1100 1300\n");
 }
 
-} // namespace
+}  // namespace

@@ -16,12 +16,13 @@ struct Point {
     std::uint16_t x, y;
     bool down;
 };
-constexpr Point kStroke[] = {{1000, 1200, true}, {1100, 1300, true}, {1200, 1400, true}, {1200, 1400, false}};
+constexpr Point kStroke[] = {
+    {1000, 1200, true}, {1100, 1300, true}, {1200, 1400, true}, {1200, 1400, false}};
 
 // Reads what the handler sends until `text` has been seen (true) or `timeout` passed.
 // What came before and with it is appended to *seen when given.
-inline bool await(tp::sim::PtyLine& line, const std::string& text, std::chrono::milliseconds timeout,
-                  std::string* seen = nullptr)
+inline bool await(tp::sim::PtyLine& line, const std::string& text,
+                  std::chrono::milliseconds timeout, std::string* seen = nullptr)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string got;

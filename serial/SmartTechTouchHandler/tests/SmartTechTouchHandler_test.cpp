@@ -23,7 +23,7 @@
 namespace {
 std::mutex g_pauseLock;
 std::vector<long> g_pausesMs;
-} // namespace
+}  // namespace
 
 extern "C" int select(int nfds, fd_set* __restrict r, fd_set* __restrict w, fd_set* __restrict e,
                       struct timeval* __restrict tv)
@@ -56,8 +56,8 @@ const Bytes kSc6Command = {0x1C, 0x18, 0x00, 0x00, 0x04, 0x00};
 const Bytes kSc4Command = {0x55, 0xAA, 0x20, 0x00, 0x00, 0x03};
 const Bytes kStatusReply = {0x14, 0x14, 0x00, 0x00, 0x00, 0x00};
 const Bytes kSc6Answer = {0x18, 0x18, 0x00, 0x00, 0x00, 0x00};  // a valid frame, not a report
-const Bytes kTouch = {0x41, 0x11, 0x10, 0x20, 0x00, 0x00};       // x 16, y 32
-const Bytes kTouchHigh = {0x62, 0x11, 0x10, 0x20, 0x21, 0x00};   // x 272, y 544
+const Bytes kTouch = {0x41, 0x11, 0x10, 0x20, 0x00, 0x00};      // x 16, y 32
+const Bytes kTouchHigh = {0x62, 0x11, 0x10, 0x20, 0x21, 0x00};  // x 272, y 544
 const Bytes kBadTouch = {0x40, 0x11, 0x10, 0x20, 0x00, 0x00};
 const Bytes kStatusIdle = {0xA4, 0xA4, 0x00, 0x00, 0x00, 0x00};
 const Bytes kStatusTouched = {0x24, 0xA4, 0x80, 0x00, 0x00, 0x01};
@@ -153,11 +153,15 @@ TEST(SmartTechTouchHandler, FramesGiveTheirTouchesAndStatusReplies)
         {"TouchReport", kTouch, {{true, {16, 32}}}, 0},
         {"HighBitsOfBothCoordinates", kTouchHigh, {{true, {272, 544}}}, 0},
         {"BadChecksumIsShiftedOut", join({kBadTouch, kTouchHigh}), {{true, {272, 544}}}, 0},
-        {"StatusClearAfterATouchReplaysItAsARelease", join({kTouchHigh, kTouch, kStatusIdle}),
-         {{true, {272, 544}}, {true, {16, 32}}, {false, {16, 32}}}, 1},
+        {"StatusClearAfterATouchReplaysItAsARelease",
+         join({kTouchHigh, kTouch, kStatusIdle}),
+         {{true, {272, 544}}, {true, {16, 32}}, {false, {16, 32}}},
+         1},
         {"StatusTouchedWhileNotTouchingReportsNothing", kStatusTouched, {}, 1},
-        {"StatusTouchedKeepsTheTouch", join({kTouch, kStatusTouched, kStatusIdle}),
-         {{true, {16, 32}}, {false, {16, 32}}}, 2},
+        {"StatusTouchedKeepsTheTouch",
+         join({kTouch, kStatusTouched, kStatusIdle}),
+         {{true, {16, 32}}, {false, {16, 32}}},
+         2},
         {"OtherFrameTypesAreIgnored", join({kSc6Answer, kSc6Command}), {}, 0},
     };
     for (const Case& c : cases) {
@@ -193,17 +197,19 @@ TEST(SmartTechTouchHandler, Sc6ControllerIsFoundWithTheRtsPulseTrain)
     EXPECT_EQ(settings.back().tio.c_cflag & ~static_cast<tcflag_t>(CBAUD),
               static_cast<tcflag_t>(CS8 | CREAD | CLOCAL));
     EXPECT_EQ(settings.back().inputSpeed(), static_cast<speed_t>(B9600));
-    for (const char* text : {"SmartTechTouchHandler: Dynamic Load Version is v1.2",
-                             "SmartTechTouchHandler: Dropping DTR", "SmartTechTouchHandler: Dropping RTS",
-                             "SmartTechTouchHandler: Raising RTS", "SmartTechTouchHandler:Write 8n1 command"})
+    for (const char* text :
+         {"SmartTechTouchHandler: Dynamic Load Version is v1.2",
+          "SmartTechTouchHandler: Dropping DTR", "SmartTechTouchHandler: Dropping RTS",
+          "SmartTechTouchHandler: Raising RTS", "SmartTechTouchHandler:Write 8n1 command"})
         EXPECT_EQ(log.levelOf(text), "Diag") << text;
     EXPECT_EQ(log.count("SmartTechTouchHandler: Dropping RTS"), 5u);
 
     // Lost frames: the controller is put in sc6 mode again, never tried with sc4.
     s.h.line().send(kNeverLinesUp);
     EXPECT_EQ(s.h.line().receiveExactly(6, 5000ms), kSc6Command);
-    EXPECT_EQ(log.levelOf("SmartTechTouchHandler: Invalid Check Sum 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF "),
-              "Diag");
+    EXPECT_EQ(
+        log.levelOf("SmartTechTouchHandler: Invalid Check Sum 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF "),
+        "Diag");
     s.h.line().send(join({kSc6Answer, kTouchHigh}));
     ASSERT_TRUE(s.h.sink().waitFor(2, 2000));
     EXPECT_EQ(modem(s.h.device()).dtrDrops, 2);
@@ -330,8 +336,9 @@ TEST(SmartTechTouchHandler, PassThroughBlocksAreRepaired)
     std::vector<unsigned char> block = {0x01, 0x02, 0x03, 0x41, 0x11, 0x10, 0x20, 0x00, 0x00};
     s.handler->inPassPCSync(block.data(), 9);
     EXPECT_TRUE(log.contains("SmartTechTouchHandler: Invalid PC sync n = 9"));
-    EXPECT_TRUE(log.contains("SmartTechTouchHandler: Invalid PC fix-up, nbr bytes = 6 read 0x41 0x11 "
-                             "0x10 0x20 0x0 0x0 "));
+    EXPECT_TRUE(
+        log.contains("SmartTechTouchHandler: Invalid PC fix-up, nbr bytes = 6 read 0x41 0x11 "
+                     "0x10 0x20 0x0 0x0 "));
     ASSERT_TRUE(s.h.finish(*s.reader));
 }
 
@@ -360,4 +367,4 @@ TEST(SmartTechTouchHandler, TouchhostPrintsTheTouchesOfAControllerScript)
     EXPECT_EQ(p.stdoutText(), "down 272 544\ndown 16 32\nup 16 32\n");
 }
 
-} // namespace
+}  // namespace

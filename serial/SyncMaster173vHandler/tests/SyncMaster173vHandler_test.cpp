@@ -5,5 +5,6 @@ using tp::testkit::SerialConformance;
 TP_SERIAL_CONFORMANCE(SyncMaster173vHandler, tp::testkit::Op::inSync);
 
 namespace microtouch_tests {
-INSTANTIATE_TEST_SUITE_P(SyncMaster173vHandler, MicroTouchAsciiTest, ::testing::Values(Variant{"SyncMaster173vHandler", true, true, true}));
+INSTANTIATE_TEST_SUITE_P(SyncMaster173vHandler, MicroTouchAsciiTest,
+                         ::testing::Values(Variant{"SyncMaster173vHandler", true, true, true}));
 }

@@ -141,7 +141,7 @@ TEST(TouchFoilSignal, DifferencesTakeTheShortWayRound)
     } cases[] = {
         {10, 200, 65},   // -190 + 255
         {200, 10, -65},  // 190 - 255
-        {100, 100, 0},   {100, 228, 128}, {228, 100, 128},
+        {100, 100, 0},   {100, 228, 128},  {228, 100, 128},
         {100, 229, 126}, {229, 100, -126}, {1, 255, 1},
     };
     for (const auto& c : cases)
@@ -188,16 +188,21 @@ TEST(TouchFoilStream, FramesGiveExactlyTheTouchesTheyCarry)
         Bytes afterBaseline;
         std::vector<Touch> touches;
     } cases[] = {
-        {"IdleFramesAreReleasesAtTheStartPosition", frames(2), {{false, 2000, 2000}, {false, 2000, 2000}}},
+        {"IdleFramesAreReleasesAtTheStartPosition",
+         frames(2),
+         {{false, 2000, 2000}, {false, 2000, 2000}}},
         {"TouchAndLift", join({kTouch, frame()}), {{true, 363, 1259}, {false, 363, 1259}}},
         {"LeftEdge", kLeftEdge, {{true, 0, 1259}}},
         {"BottomEdge", kBottomEdge, {{true, 363, 4224}}},
-        {"BelowTheThresholdKeepsThePosition", join({kTouch, kWeak}),
+        {"BelowTheThresholdKeepsThePosition",
+         join({kTouch, kWeak}),
          {{true, 363, 1259}, {false, 363, 1259}}},
         {"OneAxisIsNoTouch", kOnlyX, {{false, 2000, 2000}}},
         {"TruncatedFrameIsAbandonedAtTheNextStart",
-         join({Bytes(kTouch.begin(), kTouch.begin() + 40), frame()}), {{false, 2000, 2000}}},
-        {"BytesAfterTheLastLevelAreIgnored", join({kTouch, Bytes(30, 0x90), frame()}),
+         join({Bytes(kTouch.begin(), kTouch.begin() + 40), frame()}),
+         {{false, 2000, 2000}}},
+        {"BytesAfterTheLastLevelAreIgnored",
+         join({kTouch, Bytes(30, 0x90), frame()}),
          {{true, 363, 1259}, {false, 363, 1259}}},
     };
     for (const auto& c : cases) {
@@ -229,7 +234,8 @@ TEST(TouchFoilStream, IdleFramesRebaselineAfterNineHundredTrackedFrames)
         // The 900th tracked frame is reported and starts a phase: five silent frames follow.
         {"Idle", join({frames(900), frames(5), frame()}), 901},
         // A touch holds the phase off until the first untouched frame.
-        {"TouchHoldsItOff", join({frames(899), frames(3, kTouch), frame(), frames(5), frame()}), 904},
+        {"TouchHoldsItOff", join({frames(899), frames(3, kTouch), frame(), frames(5), frame()}),
+         904},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,4 +404,4 @@ TEST(TouchFoilTouchhost, TheEmulatedControllerPlaysItsStroke)
     EXPECT_EQ(p.stdoutText(), "down 363 1259\ndown 491 1387\ndown 619 1515\nup 619 1515\n");
 }
 
-} // namespace
+}  // namespace

@@ -60,24 +60,40 @@ TEST(TouchKoProtocol, ReplyBytesAndComparison)
 
 struct HuntCase {
     const char* name;
-    speed_t controllerSpeed;              // the only speed the controller answers at
-    std::vector<std::string> reply;       // pieces
-    size_t identifies;                    // identification commands sent
-    std::vector<speed_t> speeds;          // line settings applied, the framework's open included
-    const char* logged;                   // a line the hunt must log
+    speed_t controllerSpeed;         // the only speed the controller answers at
+    std::vector<std::string> reply;  // pieces
+    size_t identifies;               // identification commands sent
+    std::vector<speed_t> speeds;     // line settings applied, the framework's open included
+    const char* logged;              // a line the hunt must log
 };
 
 TEST(TouchKoTouchHandler, SpeedHunt)
 {
     const std::vector<speed_t> all = {B38400, B38400, B38400, B115200, B115200, B9600, B9600};
     const HuntCase cases[] = {
-        {"answers at 38400", B38400, {"PASS    "}, 1, {B38400, B38400, B38400},
+        {"answers at 38400",
+         B38400,
+         {"PASS    "},
+         1,
+         {B38400, B38400, B38400},
          "Read compare return value = 0x8"},
-        {"answers at 115200", B115200, {"PASS    "}, 3, {B38400, B38400, B38400, B115200, B115200},
+        {"answers at 115200",
+         B115200,
+         {"PASS    "},
+         3,
+         {B38400, B38400, B38400, B115200, B115200},
          "TouchKoTouchHandler: Panel switching to baud rate 115200"},
-        {"p restarts the reply", B38400, {"ppass    "}, 1, {B38400, B38400, B38400},
+        {"p restarts the reply",
+         B38400,
+         {"ppass    "},
+         1,
+         {B38400, B38400, B38400},
          "Read compare return value = 0x8"},
-        {"reply split across reads", B38400, {"PA", "SS    "}, 1, {B38400, B38400, B38400},
+        {"reply split across reads",
+         B38400,
+         {"PA", "SS    "},
+         1,
+         {B38400, B38400, B38400},
          "Read compare return value = 0x8"},
         {"wrong letter", B38400, {"pasx"}, 6, all, "Init read data = 0x73 "},
         {"reply stops half-way", B38400, {"pa"}, 6, all, "End of Data - length = 0x2"},

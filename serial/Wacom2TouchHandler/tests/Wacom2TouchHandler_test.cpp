@@ -210,7 +210,8 @@ TEST_F(Wacom2Test, PassThroughFollowsThePcAndDetachReopensThePort)
     EXPECT_TRUE(seen(controller, kReset, 1)) << "attaching resets the tablet";
 
     const auto block = [&](const std::string& s) {
-        return handler->inPassSync(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()));
+        return handler->inPassSync(reinterpret_cast<const unsigned char*>(s.data()),
+                                   static_cast<int>(s.size()));
     };
     EXPECT_EQ(block("~*F"), 1);
     EXPECT_FALSE(log.contains("switched to 19200"));

@@ -267,8 +267,8 @@ TEST(ZytronicsTouchhost, PrintsTheTouchesOfAScript)
     auto p = tp::testkit::ChildProcess::start(tp::testkit::builtProgram("touchhost"),
                                               {"ZytronicsTouchHandler", line.slavePath()});
     EXPECT_EQ(line.receiveExactly(4, 20000ms), kInit) << p.stderrText();
-    line.send({0xC0, 0x10, 0x02, 0x20, 0x03, 0xC0, 0x11, 0x02, 0x21, 0x03, 0x80, 0x11, 0x02, 0x21,
-               0x03});
+    line.send(
+        {0xC0, 0x10, 0x02, 0x20, 0x03, 0xC0, 0x11, 0x02, 0x21, 0x03, 0x80, 0x11, 0x02, 0x21, 0x03});
     EXPECT_TRUE(line.waitConsumed(20000ms));
     line.hangUp();
     EXPECT_EQ(p.wait(20000ms), 0) << p.stderrText();
@@ -284,4 +284,4 @@ TEST(ZytronicsTouchhost, TheEmulatedControllerPlaysItsStroke)
     EXPECT_EQ(p.stdoutText(), "down 1000 1200\ndown 1100 1300\ndown 1200 1400\nup 1200 1400\n");
 }
 
-} // namespace
+}  // namespace

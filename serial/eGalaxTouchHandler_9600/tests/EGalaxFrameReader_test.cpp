@@ -14,7 +14,7 @@ namespace {
 struct ReaderCase {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    int end;              // what readn gives once the bytes are used up: 0 (end of file) or -1
+    int end;  // what readn gives once the bytes are used up: 0 (end of file) or -1
     bool framed;
     std::size_t consumed;  // bytes taken by the call
 };
@@ -55,4 +55,4 @@ TEST(EGalaxFrameReader, ReadsOneFrameAndNoMore)
     }
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,8 @@ TP_SERIAL_CONFORMANCE(eGalaxTouchHandler_9600, Op::inSync);
 
 namespace fixed_frame_tests {
 
-const Bytes kTouch = {0xA1, 0x01, 0x02, 0x03, 0x04, 0x41};       // (130, 388)
-const Bytes kTouchB = {0xA1, 0x05, 0x06, 0x07, 0x08, 0x41};      // (646, 904)
+const Bytes kTouch = {0xA1, 0x01, 0x02, 0x03, 0x04, 0x41};   // (130, 388)
+const Bytes kTouchB = {0xA1, 0x05, 0x06, 0x07, 0x08, 0x41};  // (646, 904)
 const Bytes kWrongTrailer = {0xA1, 0x01, 0x02, 0x03, 0x04, 0x42};
 
 Bytes junk(std::size_t count) { return Bytes(count, 0x00); }
@@ -19,24 +19,35 @@ Bytes junk(std::size_t count) { return Bytes(count, 0x00); }
 INSTANTIATE_TEST_SUITE_P(
     eGalaxTouchHandler_9600, FixedFrameHandlerTest,
     ::testing::Values(Variant{
-        "eGalaxTouchHandler_9600", B9600, false,
+        "eGalaxTouchHandler_9600",
+        B9600,
+        false,
         {
             {"TouchDown", kTouch, {{true, 130, 388}}, {1, 0}},
-            {"NotTouching", {0xA0, 0x7F, 0x7F, 0x7F, 0x7F, 0x41}, {{false, 16383, 16383}},
-             {1, 0}},
-            {"WrongTrailerDropsTheFrame", join({kWrongTrailer, kTouchB}), {{true, 646, 904}},
+            {"NotTouching", {0xA0, 0x7F, 0x7F, 0x7F, 0x7F, 0x41}, {{false, 16383, 16383}}, {1, 0}},
+            {"WrongTrailerDropsTheFrame",
+             join({kWrongTrailer, kTouchB}),
+             {{true, 646, 904}},
              {0, 1, 0}},
             {"FourteenJunkBytesAreSkipped", join({junk(14), kTouch}), {{true, 130, 388}}, {1, 0}},
-            {"FifteenthJunkByteEndsTheCall", join({junk(15), kTouch}), {{true, 130, 388}},
+            {"FifteenthJunkByteEndsTheCall",
+             join({junk(15), kTouch}),
+             {{true, 130, 388}},
              {0, 1, 0}},
             // Bytes that could start a frame (0x01 and 0x20 have status bits) are still junk.
-            {"OnlyTheTwoStatusValuesStartAFrame", join({Bytes{0x01, 0x20, 0xA3, 0xE1}, kTouch}),
-             {{true, 130, 388}}, {1, 0}},
-            {"JunkBudgetIsPerCall", join({junk(14), kTouch, junk(14), kTouchB}),
-             {{true, 130, 388}, {true, 646, 904}}, {1, 1, 0}},
+            {"OnlyTheTwoStatusValuesStartAFrame",
+             join({Bytes{0x01, 0x20, 0xA3, 0xE1}, kTouch}),
+             {{true, 130, 388}},
+             {1, 0}},
+            {"JunkBudgetIsPerCall",
+             join({junk(14), kTouch, junk(14), kTouchB}),
+             {{true, 130, 388}, {true, 646, 904}},
+             {1, 1, 0}},
             // Data bytes are taken as they come, status values included.
-            {"StatusValuesInsideAFrameAreData", {0xA1, 0xA0, 0xA1, 0xA0, 0xA1, 0x41},
-             {{true, 0x50A1, 0x50A1}}, {1, 0}},
+            {"StatusValuesInsideAFrameAreData",
+             {0xA1, 0xA0, 0xA1, 0xA0, 0xA1, 0x41},
+             {{true, 0x50A1, 0x50A1}},
+             {1, 0}},
             {"CutFrameAtHangUp", cut(kTouch, 5), {}, {0}},
         }}),
     variantName);
@@ -84,4 +95,4 @@ TEST(eGalaxTouchHandler_9600, LineChangesAreNotedAndSendNothing)
     EXPECT_TRUE(h.line().drain(20ms).empty()) << "the handler wrote to the controller";
 }
 
-} // namespace fixed_frame_tests
+}  // namespace fixed_frame_tests

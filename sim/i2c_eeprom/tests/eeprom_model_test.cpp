@@ -114,4 +114,4 @@ TEST(EepromModel, DiesAfterTheGivenNumberOfWrites)
     EXPECT_EQ(0xFF, part.p.mem[0x20]);
 }
 
-} // namespace
+}  // namespace

@@ -114,7 +114,7 @@ TEST_F(Interposer, OtherFilesAreLeftToTheCLibrary)
     int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(5, write(fd, "hello", 5));
-    EXPECT_EQ(-1, ioctl(fd, I2C_SLAVE, 0x54UL)); // not an I2C device
+    EXPECT_EQ(-1, ioctl(fd, I2C_SLAVE, 0x54UL));  // not an I2C device
     EXPECT_EQ(0, lseek(fd, 0, SEEK_SET));
     char back[5];
     EXPECT_EQ(5, read(fd, back, 5));
@@ -123,4 +123,4 @@ TEST_F(Interposer, OtherFilesAreLeftToTheCLibrary)
     unlink(path.c_str());
 }
 
-} // namespace
+}  // namespace

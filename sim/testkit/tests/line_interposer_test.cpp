@@ -103,4 +103,4 @@ TEST(LineInterposer, OtherDescriptorsReachTheRealCalls)
     EXPECT_TRUE(LineInterposer::modemCalls(registered.slavePath()).empty());
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-using aic31::ParsedCall;
 using aic31::parseCall;
+using aic31::ParsedCall;
 
 namespace {
 
@@ -27,7 +27,10 @@ TEST(CallSyntax, AcceptsDecimalAndHexAndRefusesTheRest)
         {"ti_smbus_read()", true, "ti_smbus_read", {}, "ti_smbus_read()"},
         {"ti_codec_rate_select(4)", true, "ti_codec_rate_select", {4}, "ti_codec_rate_select(4)"},
         {" f( 0x1F , 16,-1 ) ", true, "f", {31, 16, -1}, "f(0x1F,16,-1)"},
-        {"f(0XfF,4294967295,-2147483648)", true, "f", {255, 4294967295LL, -2147483648LL},
+        {"f(0XfF,4294967295,-2147483648)",
+         true,
+         "f",
+         {255, 4294967295LL, -2147483648LL},
          "f(0XfF,4294967295,-2147483648)"},
         {"f(010)", true, "f", {10}, "f(010)"},  // decimal, not octal
         {"f", false, nullptr, {}, nullptr},
@@ -93,11 +96,13 @@ TEST(Aic31Sim, WithoutCodecOrByteDataTheExportsFail)
 {
     for (const char* option : {"--no-codec", "--no-byte-data"}) {
         std::string out, err;
-        ASSERT_EQ(0, run({option, "ti_clock_gen_control(1,1)", "ti_get_codec_overflow_status()"}, out, err))
+        ASSERT_EQ(0, run({option, "ti_clock_gen_control(1,1)", "ti_get_codec_overflow_status()"},
+                         out, err))
             << option;
         EXPECT_EQ(0u, out.find("ti_clock_gen_control(1,1) = -19\n"
                                "ti_get_codec_overflow_status() = 4294967277\n"))
-            << option << "\n" << out;
+            << option << "\n"
+            << out;
         EXPECT_EQ(std::string::npos, out.find("Fsref divisor")) << option;
     }
 }

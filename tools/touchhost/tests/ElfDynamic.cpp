@@ -79,7 +79,8 @@ bool parse(const Image& image, DynamicInfo& info, std::string& error)
             continue;
         if (s.sh_type == SHT_DYNAMIC) {
             sawDynamic = true;
-            for (std::size_t off = s.sh_offset; off + sizeof(typename L::DynT) <= s.sh_offset + s.sh_size;
+            for (std::size_t off = s.sh_offset;
+                 off + sizeof(typename L::DynT) <= s.sh_offset + s.sh_size;
                  off += sizeof(typename L::DynT)) {
                 typename L::DynT d;
                 if (!image.at(off, d) || d.d_tag == DT_NULL)
@@ -89,7 +90,8 @@ bool parse(const Image& image, DynamicInfo& info, std::string& error)
                     info.needed.push_back(name);
             }
         } else {
-            for (std::size_t off = s.sh_offset; off + sizeof(typename L::SymT) <= s.sh_offset + s.sh_size;
+            for (std::size_t off = s.sh_offset;
+                 off + sizeof(typename L::SymT) <= s.sh_offset + s.sh_size;
                  off += sizeof(typename L::SymT)) {
                 typename L::SymT sym;
                 if (!image.at(off, sym))
@@ -111,7 +113,7 @@ bool parse(const Image& image, DynamicInfo& info, std::string& error)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool readDynamicInfo(const std::string& path, DynamicInfo& info, std::string& error)
 {
@@ -136,4 +138,4 @@ bool readDynamicInfo(const std::string& path, DynamicInfo& info, std::string& er
     return false;
 }
 
-} // namespace elfcheck
+}  // namespace elfcheck

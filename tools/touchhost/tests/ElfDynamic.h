@@ -16,4 +16,4 @@ struct DynamicInfo {
 // False with a reason in `error` for a file that is not a well-formed ELF shared object.
 bool readDynamicInfo(const std::string& path, DynamicInfo& info, std::string& error);
 
-} // namespace elfcheck
+}  // namespace elfcheck

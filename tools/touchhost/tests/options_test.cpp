@@ -32,8 +32,9 @@ TEST(TouchhostOptions, AcceptsWhatTheUsageShows)
         {{"--emulate", "EloTouchHandler"},
          with([](Options& o) { o.plugin = "EloTouchHandler", o.emulate = true; })},
         {{"--list-emulators"}, with([](Options& o) { o.listEmulators = true; })},
-        {{"--resolution=65535X1", "--", "--odd-name", "dev"},
-         with([](Options& o) { o.plugin = "--odd-name", o.device = "dev", o.width = 65535, o.height = 1; })},
+        {{"--resolution=65535X1", "--", "--odd-name", "dev"}, with([](Options& o) {
+             o.plugin = "--odd-name", o.device = "dev", o.width = 65535, o.height = 1;
+         })},
     };
     for (const Accepted& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -83,4 +84,4 @@ TEST(TouchhostOptions, RejectsMistakesWithAReason)
     }
 }
 
-} // namespace
+}  // namespace

@@ -81,4 +81,4 @@ TEST(PluginAbi, EveryPluginNeedsOnlyThePlatformRuntimeAndExportsOnlyItsFactory)
     }
 }
 
-} // namespace
+}  // namespace

@@ -67,23 +67,40 @@ struct ScriptCase {
 TEST(Touchhost, PrintsExactlyTheTouchesAControllerScriptCarries)
 {
     const Bytes noisy = join({
-        Bytes{0x00, 0xFF, 0x13, 0x37},                                 // line noise
-        kAck,                                                          // not a touch
-        withChecksum(kTouchB, 0x42),                                   // wrong checksum
-        withChecksum(kTouchB, 0x55), Bytes(kTouch.begin() + 1, kTouch.end()),  // 0x55 is no lead-in
-        kTouchB, kTouch, kRelease,
+        Bytes{0x00, 0xFF, 0x13, 0x37},  // line noise
+        kAck,                           // not a touch
+        withChecksum(kTouchB, 0x42),    // wrong checksum
+        withChecksum(kTouchB, 0x55),
+        Bytes(kTouch.begin() + 1, kTouch.end()),  // 0x55 is no lead-in
+        kTouchB,
+        kTouch,
+        kRelease,
     });
     tp::sim::PtyLine pc;  // the PC side of a pass-through port
     const ScriptCase cases[] = {
-        {"NoiseBadChecksumsAndAStroke", "EloTouchHandler", noisy,
-         "down 513 1027\ndown 4660 22136\nup 4660 22136\n", {}},
-        {"Elo19SwapsTheFields", "Elo19TouchHandler", noisy,
-         "down 1027 513\ndown 22136 4660\nup 22136 4660\n", {}},
-        {"LostSyncThenATouch", "EloTouchHandler", join({Bytes(100, 0x00), kTouch}),
-         "down 4660 22136\n", {}},
-        {"HangUpInsideAMessage", "EloTouchHandler", Bytes(kTouch.begin(), kTouch.begin() + 5), "",
+        {"NoiseBadChecksumsAndAStroke",
+         "EloTouchHandler",
+         noisy,
+         "down 513 1027\ndown 4660 22136\nup 4660 22136\n",
          {}},
-        {"WithEveryOption", "EloTouchHandler", join({kTouch, kRelease}),
+        {"Elo19SwapsTheFields",
+         "Elo19TouchHandler",
+         noisy,
+         "down 1027 513\ndown 22136 4660\nup 22136 4660\n",
+         {}},
+        {"LostSyncThenATouch",
+         "EloTouchHandler",
+         join({Bytes(100, 0x00), kTouch}),
+         "down 4660 22136\n",
+         {}},
+        {"HangUpInsideAMessage",
+         "EloTouchHandler",
+         Bytes(kTouch.begin(), kTouch.begin() + 5),
+         "",
+         {}},
+        {"WithEveryOption",
+         "EloTouchHandler",
+         join({kTouch, kRelease}),
          "down 4660 22136\nup 4660 22136\n",
          {"--baud", "9600", "--resolution", "800x480", "--log", "input", "--passthrough",
           pc.slavePath(), "--plugin-dir", TP_PLUGIN_DIR}},
@@ -113,7 +130,8 @@ TEST(Touchhost, FailsWithOneClearLine)
     } cases[] = {
         {{"NoSuchTouchHandler", line.slavePath()}, 1, "NoSuchTouchHandler"},
         {{"EloTouchHandler", "/nonexistent/ttyS9"}, 1, "/nonexistent/ttyS9"},
-        {{"--passthrough", "/nonexistent/ttyGS9", "EloTouchHandler", line.slavePath()}, 1,
+        {{"--passthrough", "/nonexistent/ttyGS9", "EloTouchHandler", line.slavePath()},
+         1,
          "/nonexistent/ttyGS9"},
         {{"--plugin-dir", "/nonexistent", "EloTouchHandler", line.slavePath()}, 1, "/nonexistent"},
         {{"--log", "nosuchcategory", "EloTouchHandler", line.slavePath()}, 1, "nosuchcategory"},
@@ -165,8 +183,9 @@ TEST(Touchhost, EloEmulatorStrokeIsReportedAsPlayed)
         SCOPED_TRACE(plugin);
         ChildProcess p = touchhost({"--emulate", plugin});
         EXPECT_EQ(p.wait(kEnd), 0) << p.stderrText();
-        EXPECT_EQ(p.stdoutText(), "down 1000 1200\ndown 1100 1300\ndown 1200 1400\n"
-                                  "down 1300 1500\nup 1300 1500\n");
+        EXPECT_EQ(p.stdoutText(),
+                  "down 1000 1200\ndown 1100 1300\ndown 1200 1400\n"
+                  "down 1300 1500\nup 1300 1500\n");
     }
 }
 
@@ -213,4 +232,4 @@ TEST(Touchhost, IdleItBlocksAndASignalEndsItCleanly)
     }
 }
 
-} // namespace
+}  // namespace

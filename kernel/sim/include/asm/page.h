@@ -2,6 +2,6 @@
 #define SIM_ASM_PAGE_H
 
 #define PAGE_SHIFT 12
-#define PAGE_SIZE (1UL << PAGE_SHIFT)
+#define PAGE_SIZE  (1UL << PAGE_SHIFT)
 
 #endif

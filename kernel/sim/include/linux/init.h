@@ -8,11 +8,17 @@
 #define __exitdata
 
 /* The loader finds the entry points by these two names, as insmod does. */
-#define module_init(fn) \
+#define module_init(fn)        \
 	int init_module(void); \
-	int init_module(void) { return fn(); }
-#define module_exit(fn) \
+	int init_module(void)  \
+	{                      \
+		return fn();   \
+	}
+#define module_exit(fn)            \
 	void cleanup_module(void); \
-	void cleanup_module(void) { fn(); }
+	void cleanup_module(void)  \
+	{                          \
+		fn();              \
+	}
 
 #endif

@@ -21,8 +21,8 @@ void sim_export_symbol(const char *name, void (*addr)(void));
 #define __SIM_MODINFO(tag, value) \
 	__SIM_AT_LOAD(__SIM_UNIQUE(__sim_modinfo_), sim_register_modinfo(tag, "", value))
 
-#define MODULE_LICENSE(s) __SIM_MODINFO("license", s)
+#define MODULE_LICENSE(s)     __SIM_MODINFO("license", s)
 #define MODULE_DESCRIPTION(s) __SIM_MODINFO("description", s)
-#define MODULE_AUTHOR(s) __SIM_MODINFO("author", s)
+#define MODULE_AUTHOR(s)      __SIM_MODINFO("author", s)
 
 #endif

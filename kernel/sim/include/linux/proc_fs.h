@@ -7,8 +7,7 @@ struct module;
 
 /* Page-buffer read handler: fill page, point *start at the data for offset off,
  * return how many bytes are there and set *eof once the text is complete. */
-typedef int (read_proc_t)(char *page, char **start, off_t off, int count,
-			  int *eof, void *data);
+typedef int(read_proc_t)(char *page, char **start, off_t off, int count, int *eof, void *data);
 
 struct proc_dir_entry {
 	const char *name;
