@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and tests both targets from scratch:
+# Checks the code style, then builds and tests both targets from scratch:
 #   1. native x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. an out-of-tree plug-in against the installed SDK (native),
 #   3. the panel's mipsel target, tests under qemu-user,
@@ -8,6 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
+bash scripts/format-check.sh
 jobs=$(nproc)
 build=${TP_BUILD_ROOT:-$top/build}
 
