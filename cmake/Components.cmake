@@ -1,25 +1,44 @@
-# tp_component_tests(<prefix> <libs...>)
-# Every tests/<stem>_test.cpp of the calling folder becomes the test program <prefix>_<stem>.
-# Files named *_threads_test.cpp are also labelled "threads" and join the aggregate target
+# tp_folder_tests(<prefix> [LIBS <targets...>] [DEPENDS <targets...>])
+# Every tests/<stem>_test.cpp of the calling folder becomes the test program <prefix>_<stem>
+# (<stem>_test with an empty prefix), linking LIBS and built after DEPENDS. Files named
+# *_threads_test.cpp are also labelled "threads" and join the aggregate target
 # tp_thread_tests, which the ThreadSanitizer pass builds and runs.
-function(tp_component_tests prefix)
+function(tp_folder_tests prefix)
+  if(NOT TP_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "LIBS;DEPENDS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   list(SORT tests)
   foreach(t ${tests})
     get_filename_component(stem ${t} NAME_WE)
-    set(name ${prefix}_${stem})
-    if(stem MATCHES "_threads_test$")
-      tp_test(${name} SOURCES ${t} LIBS ${ARGN} LABELS threads)
-      if(TP_TESTS)
-        if(NOT TARGET tp_thread_tests)
-          add_custom_target(tp_thread_tests)
-        endif()
-        add_dependencies(tp_thread_tests ${name})
-      endif()
+    if(prefix)
+      set(name ${prefix}_${stem})
     else()
-      tp_test(${name} SOURCES ${t} LIBS ${ARGN})
+      set(name ${stem})
+    endif()
+    set(labels)
+    if(stem MATCHES "_threads_test$")
+      set(labels LABELS threads)
+    endif()
+    tp_test(${name} SOURCES ${t} LIBS ${T_LIBS} ${labels})
+    foreach(dep ${T_DEPENDS})
+      if(TARGET ${dep})
+        add_dependencies(${name} ${dep})
+      endif()
+    endforeach()
+    if(labels)
+      if(NOT TARGET tp_thread_tests)
+        add_custom_target(tp_thread_tests)
+      endif()
+      add_dependencies(tp_thread_tests ${name})
     endif()
   endforeach()
+endfunction()
+
+# tp_component_tests(<prefix> <libs...>): tp_folder_tests for a component folder.
+function(tp_component_tests prefix)
+  tp_folder_tests(${prefix} LIBS ${ARGN})
 endfunction()
 
 # Adds every <folder>/*/CMakeLists.txt below the calling folder.

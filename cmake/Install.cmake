@@ -86,6 +86,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/TouchPanelConfigVersion.cma
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/TouchPanelConfig.cmake
               ${CMAKE_BINARY_DIR}/TouchPanelConfigVersion.cmake
+              ${CMAKE_SOURCE_DIR}/cmake/TouchPanelPlugin.cmake
         DESTINATION ${TP_INSTALL_CMAKEDIR})
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/touchpanel.pc.in ${CMAKE_BINARY_DIR}/touchpanel.pc @ONLY)

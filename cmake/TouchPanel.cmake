@@ -31,18 +31,75 @@ function(tp_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# tp_plugin(<Class> <sources...>): a touch plug-in, <Class>.so in the plug-in folder.
-# Nothing but the factory is exported; the framework and the Logger come from the host process.
+# How plug-ins are built is shared with the installed SDK (touchpanel_add_plugin).
+set(TOUCHPANEL_HEADERS_TARGET tp_headers)
+include(${CMAKE_CURRENT_LIST_DIR}/TouchPanelPlugin.cmake)
+
+# Every plug-in of the tree; tests that run all of them (through touchhost) depend on it.
+add_custom_target(tp_all_plugins)
+
+# tp_plugin(<Class> SOURCES <files...> [LIBS <targets...>])
+# One folder holds one plug-in and everything that belongs to it:
+#   <Class>.cpp           the handler class and the exported factory
+#   further SOURCES       the plug-in's own wire-format code, linked into its tests as well
+#   <Class>Emulator.cpp   its emulated controller (touchhost --emulate <Class>), if it has one
+#   tests/*_test.cpp      one test program each, linking the test kit, LIBS and the wire code
+# LIBS are the family libraries (tp_family_library) the plug-in is built on.
 function(tp_plugin name)
-  add_library(${name} MODULE ${ARGN})
-  set_target_properties(${name} PROPERTIES
-    PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${TP_PLUGIN_DIR}
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-  target_link_libraries(${name} PRIVATE tp_headers)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  set(handler)
+  set(wire)
+  foreach(src ${P_SOURCES})
+    get_filename_component(src_name ${src} NAME)
+    if(src_name STREQUAL "${name}.cpp")
+      list(APPEND handler ${src})
+    else()
+      list(APPEND wire ${src})
+    endif()
+  endforeach()
+  set(libs ${P_LIBS})
+  if(handler AND wire)
+    add_library(${name}_wire STATIC ${wire})
+    touchpanel_hidden_code(${name}_wire)
+    target_link_libraries(${name}_wire PUBLIC tp_headers ${P_LIBS})
+    tp_warnings(${name}_wire)
+    set(libs ${name}_wire)
+  else()
+    set(handler ${P_SOURCES})
+  endif()
+  touchpanel_add_plugin(${name} SOURCES ${handler} LIBS ${libs})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TP_PLUGIN_DIR})
   tp_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY TP_PLUGINS ${name})
+  add_dependencies(tp_all_plugins ${name})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}Emulator.cpp)
+    set_property(GLOBAL APPEND PROPERTY TP_EMULATOR_SOURCES
+                 ${CMAKE_CURRENT_SOURCE_DIR}/${name}Emulator.cpp)
+  endif()
+  tp_folder_tests("" LIBS tphost tp_testkit ${libs} DEPENDS ${name} touchhost)
+endfunction()
+
+# tp_family_library(<Name> [SOURCES <files...>] [LIBS <targets...>] [EMULATOR <files...>])
+# Code several plug-ins share (a protocol family, line helpers), compiled into each plug-in
+# that links it, hidden like the plug-in's own code; header-only without SOURCES. EMULATOR
+# sources are the family's emulated-controller code, built with the emulators. Its
+# tests/*_test.cpp run across the family's plug-ins, so they may use any plug-in and touchhost.
+function(tp_family_library name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;EMULATOR" ${ARGN})
+  foreach(src ${F_EMULATOR})
+    get_filename_component(src ${src} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY TP_EMULATOR_SOURCES ${src})
+  endforeach()
+  if(F_SOURCES)
+    add_library(${name} STATIC ${F_SOURCES})
+    touchpanel_hidden_code(${name})
+    target_link_libraries(${name} PUBLIC tp_headers ${F_LIBS})
+    tp_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE tp_headers ${F_LIBS})
+  endif()
+  tp_folder_tests("" LIBS tphost tp_testkit ${name} DEPENDS tp_all_plugins touchhost)
 endfunction()
 
 # tp_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])

@@ -1,6 +1,6 @@
 #include "serial/Elo19TouchHandler/Elo19TouchHandler.h"
 
-#include "serial/EloTouchHandler/EloSerial.h"
+#include "serial/EloCommon/EloSerial.h"
 
 #include <termios.h>
 

@@ -1,6 +1,6 @@
 #include "serial/EloTouchHandler/EloTouchHandler.h"
 
-#include "serial/EloTouchHandler/EloSerial.h"
+#include "serial/EloCommon/EloSerial.h"
 
 #include <termios.h>
 

@@ -2,7 +2,7 @@
 // Eyegonomic serial controllers: five-byte packets with seven-bit coordinates
 // (EyegonomicSerial.h), framed by the handler itself, traced while a PC shares the port.
 
-#include "serial/EyegonomicTouchHandler/EyegonomicHandler.h"
+#include "serial/EyegonomicCommon/EyegonomicHandler.h"
 
 struct EyegonomicNames {
     static constexpr const char* name = "EyegonomicTouchHandler";

@@ -1,8 +1,8 @@
 #pragma once
 // QVTR22TX serial controllers: the Eyegonomic controller under another name, with its own
-// message texts (serial/EyegonomicTouchHandler/EyegonomicSerial.h).
+// message texts (serial/EyegonomicCommon/EyegonomicSerial.h).
 
-#include "serial/EyegonomicTouchHandler/EyegonomicHandler.h"
+#include "serial/EyegonomicCommon/EyegonomicHandler.h"
 
 struct QVTR22TXNames {
     static constexpr const char* name = "QVTR22TXTouchHandler";

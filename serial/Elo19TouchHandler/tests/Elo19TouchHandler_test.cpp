@@ -1,4 +1,4 @@
-#include "serial/EloTouchHandler/tests/EloHandlerTests.h"
+#include "serial/EloCommon/tests/EloHandlerTests.h"
 #include "sim/testkit/SerialConformance.h"
 
 using tp::testkit::SerialConformance;

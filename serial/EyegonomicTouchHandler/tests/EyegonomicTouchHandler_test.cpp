@@ -1,4 +1,4 @@
-#include "serial/EyegonomicTouchHandler/tests/EyegonomicHandlerTests.h"
+#include "serial/EyegonomicCommon/tests/EyegonomicHandlerTests.h"
 #include "sim/testkit/SerialConformance.h"
 
 using tp::testkit::SerialConformance;

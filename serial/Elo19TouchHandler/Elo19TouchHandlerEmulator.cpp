@@ -1,4 +1,4 @@
-#include "sim/controllers/EloController.h"
+#include "serial/EloCommon/testing/EloController.h"
 
 namespace {
 // Elo19 takes its horizontal coordinate from the second wire field.

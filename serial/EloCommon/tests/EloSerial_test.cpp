@@ -1,7 +1,7 @@
 // The message reader on its own, fed scripted readn results: what the line cannot easily show
 // through a pty (end of file in the middle of a message, a read error with its errno).
 
-#include "serial/EloTouchHandler/EloSerial.h"
+#include "serial/EloCommon/EloSerial.h"
 #include "sim/testkit/LogCapture.h"
 
 #include <cerrno>

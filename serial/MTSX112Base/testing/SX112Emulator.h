@@ -1,6 +1,7 @@
-// The MicroTouch SX112 controller (MicroTouchSX112POHandler, ...FOHandler, ...PFHandler):
-// answers every command of the start-up dialogue (the identity as "Q10123", the others with
-// "0"), then reports a short stroke in its 12-bit packets.
+#pragma once
+// The MicroTouch SX112 controller as the SX112 plug-ins meet it: answers every command of the
+// start-up dialogue (the identity as "Q10123", the others with "0"), then reports a short
+// stroke in its 12-bit packets. Each plug-in's emulator names its touch-mode command.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -9,7 +10,7 @@
 #include "serial/SerialLine/testing/EmulatorSteps.h"
 #include "sim/controllers/EmulatorRegistry.h"
 
-namespace {
+namespace sx112_emulator {
 
 using namespace std::chrono_literals;
 using tp::sim::Bytes;
@@ -46,18 +47,4 @@ private:
     std::string m_mode;
 };
 
-struct POEmulator : SX112Controller {
-    POEmulator() : SX112Controller("PO") {}
-};
-struct FOEmulator : SX112Controller {
-    FOEmulator() : SX112Controller("FO") {}
-};
-struct PFEmulator : SX112Controller {
-    PFEmulator() : SX112Controller("PF") {}
-};
-
-}  // namespace
-
-TP_REGISTER_EMULATOR(MicroTouchSX112POHandler, POEmulator);
-TP_REGISTER_EMULATOR(MicroTouchSX112FOHandler, FOEmulator);
-TP_REGISTER_EMULATOR(MicroTouchSX112PFHandler, PFEmulator);
+}  // namespace sx112_emulator

@@ -1,4 +1,4 @@
-#include "serial/EloTouchHandler/EloSerial.h"
+#include "serial/EloCommon/EloSerial.h"
 
 #include "util/Logger.h"
 

@@ -1,6 +1,6 @@
-#include "sim/controllers/EloController.h"
+#include "serial/EloCommon/testing/EloController.h"
 
-#include "sim/controllers/EloFrames.h"
+#include "serial/EloCommon/testing/EloFrames.h"
 
 #include <thread>
 

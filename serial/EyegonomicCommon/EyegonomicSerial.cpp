@@ -1,4 +1,4 @@
-#include "serial/EyegonomicTouchHandler/EyegonomicSerial.h"
+#include "serial/EyegonomicCommon/EyegonomicSerial.h"
 
 #include "serial/SerialLine/InputLog.h"
 

@@ -6,7 +6,7 @@
 // the handler's table and layout are those of ZorlanTouchHandler.
 
 #include "contract/TouchHandler.h"
-#include "serial/EyegonomicTouchHandler/EyegonomicSerial.h"
+#include "serial/EyegonomicCommon/EyegonomicSerial.h"
 #include "serial/SerialLine/InputLog.h"
 
 namespace eyegonomic {

@@ -1,4 +1,4 @@
-#include "sim/controllers/EloController.h"
+#include "serial/EloCommon/testing/EloController.h"
 
 namespace {
 struct EloTouchHandlerEmulator : tp::sim::EloController {

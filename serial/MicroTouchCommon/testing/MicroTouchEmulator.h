@@ -1,6 +1,8 @@
-// MicroTouch ASCII controllers (MicroTouchHandler, MicroTouchMT3000Handler,
-// SyncMaster173vHandler, MicroTouchPenHandler): take the set-up commands, answer the identity
-// request as an SMT3 with firmware 01.23, then report a short stroke in format-tablet packets.
+#pragma once
+// A MicroTouch ASCII controller as the MicroTouch ASCII plug-ins meet it: takes the set-up
+// commands, answers the identity request as an SMT3 with firmware 01.23 (or, for the pen
+// controller, only waits for the reset), then reports a short stroke in format-tablet
+// packets, x in the first or in the second field.
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -8,7 +10,7 @@
 #include "serial/SerialLine/testing/EmulatorSteps.h"
 #include "sim/controllers/EmulatorRegistry.h"
 
-namespace {
+namespace microtouch_emulator {
 
 using namespace std::chrono_literals;
 using tp::sim::Bytes;
@@ -48,19 +50,4 @@ private:
     bool m_xSecond;
 };
 
-struct MicroTouchHandlerEmulator : MicroTouchAsciiController {
-    MicroTouchHandlerEmulator() : MicroTouchAsciiController(true, false) {}
-};
-struct MicroTouchMT3000HandlerEmulator : MicroTouchAsciiController {
-    MicroTouchMT3000HandlerEmulator() : MicroTouchAsciiController(true, true) {}
-};
-struct MicroTouchPenHandlerEmulator : MicroTouchAsciiController {
-    MicroTouchPenHandlerEmulator() : MicroTouchAsciiController(false, false) {}
-};
-
-}  // namespace
-
-TP_REGISTER_EMULATOR(MicroTouchHandler, MicroTouchHandlerEmulator);
-TP_REGISTER_EMULATOR(MicroTouchMT3000Handler, MicroTouchMT3000HandlerEmulator);
-TP_REGISTER_EMULATOR(SyncMaster173vHandler, MicroTouchMT3000HandlerEmulator);
-TP_REGISTER_EMULATOR(MicroTouchPenHandler, MicroTouchPenHandlerEmulator);
+}  // namespace microtouch_emulator
