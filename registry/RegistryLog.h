@@ -1,7 +1,9 @@
 #ifndef REGISTRY_REGISTRYLOG_H
 #define REGISTRY_REGISTRYLOG_H
 
+#include "util/Logger.h"
+
 // The driver table logs under the input category, like the touch plug-ins.
-const int kRegistryLog = 0x4000000;
+const int kRegistryLog = oidInput;
 
 #endif

@@ -7,7 +7,7 @@
 
 #include "contract/TouchHandler.h"
 #include "serial/EyegonomicCommon/EyegonomicSerial.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 
 namespace eyegonomic {
 
@@ -17,7 +17,8 @@ public:
     explicit Handler(const char* device)
         : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B9600, kDeclaredPacketLength, kFifth)
     {
-        input_log::write(0, "%s: Dynamic Load Version is %s", Traits::name, "v1.0");
+        Logger::Instance()->DiagnosticString(oidInput, 0, "%s: Dynamic Load Version is %s",
+                                             Traits::name, "v1.0");
     }
 
     int readData() override

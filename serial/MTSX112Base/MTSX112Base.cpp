@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "serial/MTSX112Base/SX112Protocol.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 #include "serial/SerialLine/SerialLine.h"
 
 namespace {
@@ -42,7 +42,8 @@ MTSX112Base::SX112FirmwareCommand::SX112FirmwareCommand(const char* name, const 
 MTSX112Base::MTSX112Base(const char* device)
     : ZorlanTouchHandler(device, kCommFlags, B9600, kPacketLength, kFifth)
 {
-    input_log::write(0, "\t%s built on %s at %s", kModule, __DATE__, __TIME__);
+    Logger::Instance()->DiagnosticString(oidInput, 0, "\t%s built on %s at %s", kModule, __DATE__,
+                                         __TIME__);
 }
 
 MTSX112Base::~MTSX112Base() = default;
@@ -60,7 +61,8 @@ GfPoint MTSX112Base::extractPosition(const unsigned char* packet)
 
 bool MTSX112Base::InitTouchHandler(boost::shared_ptr<ZorlanRawUSBDevice>&)
 {
-    input_log::write(0, "\t%s[%d]:  %s", kModule, 107, "Initializing the SX112 controller...");
+    Logger::Instance()->DiagnosticString(oidInput, 0, "\t%s[%d]:  %s", kModule, 107,
+                                         "Initializing the SX112 controller...");
     try {
         std::vector<std::unique_ptr<SX112FirmwareCommand>> commands;
         commands.emplace_back(new SX112FirmwareCommand("R", "Reset", 1));
@@ -73,15 +75,17 @@ bool MTSX112Base::InitTouchHandler(boost::shared_ptr<ZorlanRawUSBDevice>&)
         for (const auto& command : commands) {
             if (!command || writeCommand(*command) == 0)
                 return false;
-            input_log::write(0, "\t%s[%d]:  Sent:  '%s' (%s).", kModule, 174, command->m_name,
-                             command->m_description);
+            Logger::Instance()->DiagnosticString(oidInput, 0, "\t%s[%d]:  Sent:  '%s' (%s).",
+                                                 kModule, 174, command->m_name,
+                                                 command->m_description);
             const unsigned int got = readCommandResponse(*command);
             if (got == 0)
                 return false;
             if (_responseBuffer[got - 1] == sx112::kCR)
                 _responseBuffer[got - 1] = 0;
-            input_log::write(0, "\t%s[%d]:  Received:  '%s'", kModule, 191,
-                             reinterpret_cast<const char*>(_responseBuffer));
+            Logger::Instance()->DiagnosticString(oidInput, 0, "\t%s[%d]:  Received:  '%s'", kModule,
+                                                 191,
+                                                 reinterpret_cast<const char*>(_responseBuffer));
         }
         return true;
     } catch (...) {
@@ -94,14 +98,16 @@ unsigned int MTSX112Base::writeCommand(const SX112FirmwareCommand& command)
     const std::string frame = sx112::frameCommand(command.m_name);
     const int ready = serial_line::waitWritable(m_fd, kWaitMs);
     if (ready == 0) {
-        input_log::write(3, "\t%s[%d]:  Timed out waiting to send command '%s'.", kModule, 253,
-                         command.m_description);
+        Logger::Instance()->DiagnosticString(oidInput, 3,
+                                             "\t%s[%d]:  Timed out waiting to send command '%s'.",
+                                             kModule, 253, command.m_description);
         return 0;
     }
     const ssize_t n = ready > 0 ? write(m_fd, frame.data(), frame.size()) : -1;
     if (n != static_cast<ssize_t>(frame.size())) {
-        input_log::write(3, "\t%s[%d]:  Command '%s' was not sent.  Error:  %s", kModule, 264,
-                         command.m_description, strerror(errno));
+        Logger::Instance()->DiagnosticString(oidInput, 3,
+                                             "\t%s[%d]:  Command '%s' was not sent.  Error:  %s",
+                                             kModule, 264, command.m_description, strerror(errno));
         return 0;
     }
     return static_cast<unsigned int>(n);
@@ -117,18 +123,20 @@ unsigned int MTSX112Base::readCommandResponse(const SX112FirmwareCommand& comman
     const serial_line::Reply reply =
         serial_line::readReply(m_fd, _responseBuffer, expected, kWaitMs, kWaitMs, sx112::kCR);
     if (reply.silent) {
-        input_log::write(3, "\t%s[%d]:  Timed out waiting for response to command '%s'.", kModule,
-                         313, command.m_description);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 3, "\t%s[%d]:  Timed out waiting for response to command '%s'.", kModule, 313,
+            command.m_description);
         return 0;
     }
     if (reply.count == 0) {
-        input_log::write(3, "\t%s[%d]:  Failed to get response to command '%s'.  Error:  %s",
-                         kModule, 324, command.m_description, strerror(reply.readErrno));
+        Logger::Instance()->DiagnosticString(
+            oidInput, 3, "\t%s[%d]:  Failed to get response to command '%s'.  Error:  %s", kModule,
+            324, command.m_description, strerror(reply.readErrno));
         return 0;
     }
     if (reply.count != command.m_responseLength + 2u)
-        input_log::write(2, "\t%s[%d]:  Expected response length to be %d.  Got %d instead.",
-                         kModule, 338, static_cast<int>(command.m_responseLength + 2u),
-                         static_cast<int>(reply.count));
+        Logger::Instance()->DiagnosticString(
+            oidInput, 2, "\t%s[%d]:  Expected response length to be %d.  Got %d instead.", kModule,
+            338, static_cast<int>(command.m_responseLength + 2u), static_cast<int>(reply.count));
     return static_cast<unsigned int>(reply.count);
 }

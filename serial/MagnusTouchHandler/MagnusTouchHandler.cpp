@@ -2,7 +2,7 @@
 
 #include "serial/MagnusTouchHandler/MagnusProtocol.h"
 #include "serial/PassThroughCommon/ReleaseReplay.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +20,8 @@ MagnusTouchHandler::MagnusTouchHandler(const char* device)
       m_touching(false),
       m_lastPacket(new unsigned char[kPacketSize]())
 {
-    input_log::write(0, "MagnusTouchHandler: Dynamic Load Version is %s", "v1.0");
+    Logger::Instance()->DiagnosticString(oidInput, 0,
+                                         "MagnusTouchHandler: Dynamic Load Version is %s", "v1.0");
 }
 
 MagnusTouchHandler::~MagnusTouchHandler() { delete[] m_lastPacket; }
@@ -47,7 +48,7 @@ int MagnusTouchHandler::syncToController()
         // The frame is dropped; the trace shows it moved on by one byte.
         passthrough::dropFirst(m_packet, size);
         for (int i = 0; i < size; ++i)
-            input_log::write(0, "PC Sync 0x%x", m_packet[i]);
+            Logger::Instance()->DiagnosticString(oidInput, 0, "PC Sync 0x%x", m_packet[i]);
     }
 }
 
@@ -55,7 +56,7 @@ void MagnusTouchHandler::logFrame(const char* format)
 {
     const int size = magnus::frameSize(m_packet[0]);
     for (int i = 0; i < size; ++i)
-        input_log::write(0, format, m_packet[i]);
+        Logger::Instance()->DiagnosticString(oidInput, 0, format, m_packet[i]);
 }
 
 bool MagnusTouchHandler::writeCommand(const unsigned char* command, int size)
@@ -65,10 +66,11 @@ bool MagnusTouchHandler::writeCommand(const unsigned char* command, int size)
 
 void MagnusTouchHandler::InitPanel()
 {
-    input_log::write(0, "MagnusTouchHandler: Dropping DTR");
+    Logger::Instance()->DiagnosticString(oidInput, 0, "MagnusTouchHandler: Dropping DTR");
     int dtr = TIOCM_DTR;
     if (ioctl(m_fd, TIOCMBIC, &dtr) != 0)
-        input_log::write(2, "MagnusTouchHandler IOCTL error: %s", strerror(errno));
+        Logger::Instance()->DiagnosticString(oidInput, 2, "MagnusTouchHandler IOCTL error: %s",
+                                             strerror(errno));
 
     int state = 0;           // 0: nothing sent yet, 1: raw data asked for, 2: new data sent
     int controllerData = 0;  // controller-data frames seen
@@ -80,7 +82,8 @@ void MagnusTouchHandler::InitPanel()
         const unsigned char type = m_packet[1];
         if (type == magnus::kControllerData && magnus::carriesItsData(m_packet)) {
             for (int i = 0; i < 4; ++i)
-                input_log::write(0, "MagnusTouchHandler:Init Raw read data 0x%x", m_packet[i]);
+                Logger::Instance()->DiagnosticString(
+                    oidInput, 0, "MagnusTouchHandler:Init Raw read data 0x%x", m_packet[i]);
             if (++controllerData == kControllerDataBudget)
                 return;
             if (!magnus::wantsNewData(m_packet)) {
@@ -88,10 +91,12 @@ void MagnusTouchHandler::InitPanel()
                 return;
             }
             const unsigned char* c = magnus::kNewData;
-            input_log::write(0, "MagnusTouchHandler:Init write data 0x%X 0x%X 0x%X 0x%x 0x%X ",
-                             c[0], c[1], c[2], c[3], c[4]);
+            Logger::Instance()->DiagnosticString(
+                oidInput, 0, "MagnusTouchHandler:Init write data 0x%X 0x%X 0x%X 0x%x 0x%X ", c[0],
+                c[1], c[2], c[3], c[4]);
             if (!writeCommand(c, sizeof magnus::kNewData)) {
-                input_log::write(0, "MagnusTouchHandler: Raw Device New Data Cmd Write Error");
+                Logger::Instance()->DiagnosticString(
+                    oidInput, 0, "MagnusTouchHandler: Raw Device New Data Cmd Write Error");
                 return;
             }
             state = 2;
@@ -99,10 +104,12 @@ void MagnusTouchHandler::InitPanel()
         }
         if (type == magnus::kStatus && state == 0) {
             if (!writeCommand(magnus::kRawDeviceData, sizeof magnus::kRawDeviceData)) {
-                input_log::write(0, "MagnusTouchHandler: Raw Device Data Cmd Write Error");
+                Logger::Instance()->DiagnosticString(
+                    oidInput, 0, "MagnusTouchHandler: Raw Device Data Cmd Write Error");
                 return;
             }
-            input_log::write(0, "MagnusTouchHandler: Raw Device Data Cmd Write Okay");
+            Logger::Instance()->DiagnosticString(
+                oidInput, 0, "MagnusTouchHandler: Raw Device Data Cmd Write Okay");
             state = 1;
             continue;
         }
@@ -119,7 +126,8 @@ int MagnusTouchHandler::readData()
         InitPanel();
     if (!syncToController()) {
         // Only a failed or ended line gets here: 0 tells the host there was nothing to read.
-        input_log::write(0, "Start Invalid check sum 0x%x", m_packet[1]);
+        Logger::Instance()->DiagnosticString(oidInput, 0, "Start Invalid check sum 0x%x",
+                                             m_packet[1]);
         logFrame("0x%x");
         return 0;
     }
@@ -129,7 +137,8 @@ int MagnusTouchHandler::readData()
         passthrough::followStatus(magnus::statusTouching(m_packet), m_touching, m_lastPacket,
                                   m_packet, kPacketSize, [this] { processData(); });
         if (write(m_fd, magnus::kAcknowledge, sizeof magnus::kAcknowledge) == -1)
-            input_log::write(2, "MagnusTouchPanelHandler::readData: %s", strerror(errno));
+            Logger::Instance()->DiagnosticString(
+                oidInput, 2, "MagnusTouchPanelHandler::readData: %s", strerror(errno));
     } else if (type == magnus::kControllerData && usable) {
         logFrame("MSG 02 0x%x");
     } else if (type == magnus::kMessage) {
@@ -138,7 +147,7 @@ int MagnusTouchHandler::readData()
         m_touching = magnus::coordinatesTouching(m_packet);
         processData();
     } else {
-        input_log::write(0, "Start UNKN MSG 0x%x", type);
+        Logger::Instance()->DiagnosticString(oidInput, 0, "Start UNKN MSG 0x%x", type);
         logFrame("0x%x");
     }
     return 1;

@@ -8,7 +8,7 @@
 
 #include "serial/MicroTouchCommon/MicroTouchCommands.h"
 #include "serial/MicroTouchCommon/MicroTouchIdentity.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 #include "serial/SerialLine/SerialLine.h"
 
 namespace microtouch {
@@ -32,9 +32,10 @@ void logIdentity(const Model& model, int fd)
     // A reply cut short carries no version; printing the missing digits as numbers would
     // report a firmware that does not exist.
     if (id.hasVersion)
-        input_log::write(1, "%s: panel firmware v%d%d.%d%d", model.name, id.digits[0], id.digits[1],
-                         id.digits[2], id.digits[3]);
-    input_log::write(1, "%s: detected %s", model.name, id.model);
+        Logger::Instance()->DiagnosticString(oidInput, 1, "%s: panel firmware v%d%d.%d%d",
+                                             model.name, id.digits[0], id.digits[1], id.digits[2],
+                                             id.digits[3]);
+    Logger::Instance()->DiagnosticString(oidInput, 1, "%s: detected %s", model.name, id.model);
 }
 }  // namespace
 
@@ -43,10 +44,10 @@ bool sendCommand(const Model& model, int fd, const char* bytes, unsigned length,
     const ssize_t n = write(fd, bytes, length);
     if (n == static_cast<ssize_t>(length)) {
         if (okText)
-            input_log::write(0, "%s: %s", model.name, okText);
+            Logger::Instance()->DiagnosticString(oidInput, 0, "%s: %s", model.name, okText);
         return true;
     }
-    input_log::write(3, "%s: %s", model.name, strerror(errno));
+    Logger::Instance()->DiagnosticString(oidInput, 3, "%s: %s", model.name, strerror(errno));
     return false;
 }
 
@@ -54,20 +55,21 @@ void configure(const Model& model, int& fd, const std::function<int()>& reopen8N
 {
     send(model, fd, kReset, "reset");
     send(model, fd, kAutobaudDisable, "autobaud disabled");
-    input_log::write(0, "%s: forcing 8N1 mode", model.name);
+    Logger::Instance()->DiagnosticString(oidInput, 0, "%s: forcing 8N1 mode", model.name);
     send(model, fd, kEightN1, nullptr);
 
     int lines = 0;
     if (ioctl(fd, TIOCMGET, &lines) != 0) {
-        input_log::write(3, "%s: ioctl: %s", model.name, strerror(errno));
+        Logger::Instance()->DiagnosticString(oidInput, 3, "%s: ioctl: %s", model.name,
+                                             strerror(errno));
         lines = 0;
     }
     if (model.eightN1 == EightN1Switch::Always || (lines & TIOCM_CAR) != 0) {
         close(fd);
         fd = reopen8N1();
-        input_log::write(0, "%s: changed to 8N1", model.name);
+        Logger::Instance()->DiagnosticString(oidInput, 0, "%s: changed to 8N1", model.name);
     } else {
-        input_log::write(3, "%s: failed to force 8N1", model.name);
+        Logger::Instance()->DiagnosticString(oidInput, 3, "%s: failed to force 8N1", model.name);
     }
 
     send(model, fd, kFormatTablet, "format tablet");

@@ -5,7 +5,7 @@
 
 #include "serial/MicroTouchCommon/MicroTouchAscii.h"
 #include "serial/MicroTouchCommon/MicroTouchCommands.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 
 MicroTouchPenHandler::MicroTouchPenHandler(const char* device)
     : ZorlanTouchHandler(device, microtouch::kCflag8N1, B9600, microtouch::kPacketLength,
@@ -15,9 +15,10 @@ MicroTouchPenHandler::MicroTouchPenHandler(const char* device)
     memcpy(reset, microtouch::kReset.bytes, sizeof reset);
     const unsigned length = static_cast<unsigned>(microtouch::kReset.length);
     if (writen(m_fd, reset, length) == static_cast<int>(length))
-        input_log::write(0, "MicroTouchPenHandler: reset");
+        Logger::Instance()->DiagnosticString(oidInput, 0, "MicroTouchPenHandler: reset");
     else
-        input_log::write(3, "MicroTouchPenHandler: %s", strerror(errno));
+        Logger::Instance()->DiagnosticString(oidInput, 3, "MicroTouchPenHandler: %s",
+                                             strerror(errno));
 }
 
 MicroTouchPenHandler::~MicroTouchPenHandler() = default;

@@ -1,7 +1,7 @@
 #include "serial/SanyoTouchHandler/SanyoTouchHandler.h"
 
 #include "serial/PassThroughCommon/LeadBytePacket.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 
 namespace {
 constexpr unsigned kCflag = CS8 | CREAD | CLOCAL | CRTSCTS;
@@ -53,8 +53,9 @@ int SanyoTouchHandler::inPassPCSync(unsigned char* data, int count)
     unsigned char shown[kTracedBytes] = {};
     for (int i = 0; data != nullptr && i < count && i < kTracedBytes; ++i)
         shown[i] = data[i];
-    input_log::write(0, "SanyoTouchHandler: PC nbr bytes = %0x read 0x%X 0x%X 0x%X 0x%X 0x%X",
-                     count, shown[0], shown[1], shown[2], shown[3], shown[4]);
+    Logger::Instance()->DiagnosticString(
+        oidInput, 0, "SanyoTouchHandler: PC nbr bytes = %0x read 0x%X 0x%X 0x%X 0x%X 0x%X", count,
+        shown[0], shown[1], shown[2], shown[3], shown[4]);
     return count;
 }
 

@@ -1,6 +1,6 @@
 #include "serial/SerialLine/SerialLine.h"
 
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -99,9 +99,11 @@ Reply readReply(int fd, unsigned char* buf, size_t want, int firstWaitMs, int ne
 void logRawFailure(RawResult result, const char* className)
 {
     if (result == RawResult::GetFailed)
-        input_log::write(2, "%s::Switch Baud Rate - tcgetattr failed", className);
+        Logger::Instance()->DiagnosticString(oidInput, 2, "%s::Switch Baud Rate - tcgetattr failed",
+                                             className);
     else if (result == RawResult::SetFailed)
-        input_log::write(2, "%s::Switch Baud Rate - tcsetattr failed", className);
+        Logger::Instance()->DiagnosticString(oidInput, 2, "%s::Switch Baud Rate - tcsetattr failed",
+                                             className);
 }
 
 }  // namespace serial_line

@@ -1,7 +1,7 @@
 #include "serial/SmartTechTouchHandler/SmartTechTouchHandler.h"
 
 #include "serial/PassThroughCommon/ReleaseReplay.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 #include "serial/SerialLine/SerialLine.h"
 #include "serial/SmartTechTouchHandler/SmartTechProtocol.h"
 
@@ -29,7 +29,8 @@ SmartTechTouchHandler::SmartTechTouchHandler(const char* device)
       m_touching(false),
       m_lastPacket(new unsigned char[smarttech::kFrameSize]())
 {
-    input_log::write(0, "SmartTechTouchHandler: Dynamic Load Version is %s", "v1.2");
+    Logger::Instance()->DiagnosticString(
+        oidInput, 0, "SmartTechTouchHandler: Dynamic Load Version is %s", "v1.2");
 }
 
 SmartTechTouchHandler::~SmartTechTouchHandler() { delete[] m_lastPacket; }
@@ -43,7 +44,8 @@ int SmartTechTouchHandler::syncToController(eProtocol protocol)
     const int n = readn(m_fd, m_packet, smarttech::kFrameSize);
     if (n != smarttech::kFrameSize) {
         // Whatever the buffer holds is an older frame: it must not be taken for a new one.
-        input_log::write(2, "SmartTechTouchHandler error opening serial port: %s", readFailure(n));
+        Logger::Instance()->DiagnosticString(
+            oidInput, 2, "SmartTechTouchHandler error opening serial port: %s", readFailure(n));
         return -1;
     }
     for (int shifts = 0;;) {
@@ -55,7 +57,8 @@ int SmartTechTouchHandler::syncToController(eProtocol protocol)
             r = read(m_fd, m_packet + smarttech::kFrameSize - 1, 1);
         while (r < 0 && errno == EINTR);
         if (r != 1) {
-            input_log::write(2, "SmartTechTouchHandler error reading: %s", readFailure(r));
+            Logger::Instance()->DiagnosticString(
+                oidInput, 2, "SmartTechTouchHandler error reading: %s", readFailure(r));
             m_packet[smarttech::kFrameSize - 1] = 0;
             return -1;
         }
@@ -68,10 +71,12 @@ void SmartTechTouchHandler::rtsreset()
 {
     for (int step = 1; step <= kRtsSteps; ++step) {
         const bool drop = step % 2 == 1;
-        input_log::write(0, "SmartTechTouchHandler: %s RTS", drop ? "Dropping" : "Raising");
+        Logger::Instance()->DiagnosticString(oidInput, 0, "SmartTechTouchHandler: %s RTS",
+                                             drop ? "Dropping" : "Raising");
         int rts = TIOCM_RTS;
         if (ioctl(m_fd, drop ? TIOCMBIC : TIOCMBIS, &rts) != 0)
-            input_log::write(2, "SmartTechTouchHandler: ioctl error %s", strerror(errno));
+            Logger::Instance()->DiagnosticString(
+                oidInput, 2, "SmartTechTouchHandler: ioctl error %s", strerror(errno));
         mdelay(kRtsStepMs);
     }
 }
@@ -81,8 +86,9 @@ int SmartTechTouchHandler::setLine(unsigned int cflag)
     termios tio;
     if (tcgetattr(m_fd, &tio) != 0) {
         // Nothing to change: settings made up from nothing would be worse than the old ones.
-        input_log::write(2, "SmartTechTouchHandler: cannot read the line settings: %s",
-                         strerror(errno));
+        Logger::Instance()->DiagnosticString(
+            oidInput, 2, "SmartTechTouchHandler: cannot read the line settings: %s",
+            strerror(errno));
         return -1;
     }
     tio.c_cflag = cflag;
@@ -93,10 +99,10 @@ int SmartTechTouchHandler::setLine(unsigned int cflag)
 void SmartTechTouchHandler::writeMode(const unsigned char* command, const char* format)
 {
     const bool sent = write(m_fd, command, smarttech::kFrameSize) == smarttech::kFrameSize;
-    input_log::write(0,
-                     sent ? "SmartTechTouchHandler:Write %s command"
-                          : "SmartTechTouchHandler: Write error %s command",
-                     format);
+    Logger::Instance()->DiagnosticString(oidInput, 0,
+                                         sent ? "SmartTechTouchHandler:Write %s command"
+                                              : "SmartTechTouchHandler: Write error %s command",
+                                         format);
 }
 
 int SmartTechTouchHandler::sc6mode()
@@ -117,10 +123,11 @@ int SmartTechTouchHandler::sc4mode()
 int SmartTechTouchHandler::readData()
 {
     if (!m_synced) {
-        input_log::write(0, "SmartTechTouchHandler: Dropping DTR");
+        Logger::Instance()->DiagnosticString(oidInput, 0, "SmartTechTouchHandler: Dropping DTR");
         int dtr = TIOCM_DTR;
         if (ioctl(m_fd, TIOCMBIC, &dtr) != 0)
-            input_log::write(2, "SmartTechTouchHandler IOCTL error: %s", strerror(errno));
+            Logger::Instance()->DiagnosticString(
+                oidInput, 2, "SmartTechTouchHandler IOCTL error: %s", strerror(errno));
         int r = 0;
         switch (m_protocol) {
         case unknown:
@@ -132,18 +139,21 @@ int SmartTechTouchHandler::readData()
                 if (r == 1)
                     m_protocol = sc4;
                 else if (r == 0)
-                    input_log::write(0, "SmartTechTouchHandler: sc4 and sc6 modes = 0");
+                    Logger::Instance()->DiagnosticString(
+                        oidInput, 0, "SmartTechTouchHandler: sc4 and sc6 modes = 0");
             }
             break;
         case sc6:
             r = sc6mode();
             if (r == 0)
-                input_log::write(0, "SmartTechTouchHandler: sc6 mode = 0");
+                Logger::Instance()->DiagnosticString(oidInput, 0,
+                                                     "SmartTechTouchHandler: sc6 mode = 0");
             break;
         case sc4:
             r = sc4mode();
             if (r == 0)
-                input_log::write(0, "SmartTechTouchHandler: sc4 mode = 0");
+                Logger::Instance()->DiagnosticString(oidInput, 0,
+                                                     "SmartTechTouchHandler: sc4 mode = 0");
             break;
         }
         // A failed line ends the call with 0, so that the host learns the device is gone
@@ -158,9 +168,9 @@ int SmartTechTouchHandler::readData()
         return 0;
     if (r == 0) {
         const unsigned char* p = m_packet;
-        input_log::write(0,
-                         "SmartTechTouchHandler: Invalid Check Sum 0x%X 0x%X 0x%X 0x%X 0x%X 0x%X ",
-                         p[0], p[1], p[2], p[3], p[4], p[5]);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0, "SmartTechTouchHandler: Invalid Check Sum 0x%X 0x%X 0x%X 0x%X 0x%X 0x%X ",
+            p[0], p[1], p[2], p[3], p[4], p[5]);
         m_synced = false;
         return 1;
     }
@@ -172,7 +182,8 @@ int SmartTechTouchHandler::readData()
         break;
     case smarttech::kStatus:
         if (write(m_fd, smarttech::kStatusReply, sizeof smarttech::kStatusReply) == -1)
-            input_log::write(2, "SmartTechTouchPanelHandler::readData: %s", strerror(errno));
+            Logger::Instance()->DiagnosticString(
+                oidInput, 2, "SmartTechTouchPanelHandler::readData: %s", strerror(errno));
         passthrough::followStatus(smarttech::statusTouching(m_packet), m_touching, m_lastPacket,
                                   m_packet, smarttech::kFrameSize, [this] { processData(); });
         break;
@@ -187,7 +198,7 @@ bool SmartTechTouchHandler::isTouchDown(const unsigned char*) { return m_touchin
 GfPoint SmartTechTouchHandler::extractPosition(const unsigned char* packet)
 {
     if (m_protocol == sc6 && !isChecksumValid())
-        input_log::write(2, "SmartTechTouchHandler: checksum error");
+        Logger::Instance()->DiagnosticString(oidInput, 2, "SmartTechTouchHandler: checksum error");
     std::memcpy(m_lastPacket, m_packet, smarttech::kFrameSize);
     return packet ? smarttech::position(packet) : GfPoint();
 }
@@ -198,16 +209,19 @@ int SmartTechTouchHandler::inPassPCSync(unsigned char* data, int count)
         return count;
     if (smarttech::frameValid(data, m_protocol))
         return count;
-    input_log::write(0, "SmartTechTouchHandler: Invalid PC sync n = %0x", count);
+    Logger::Instance()->DiagnosticString(oidInput, 0,
+                                         "SmartTechTouchHandler: Invalid PC sync n = %0x", count);
     for (int i = 0; i < count; ++i)
-        input_log::write(0, "SmartTechTouchHandler: Invalid PC Data = %0x", data[i]);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0, "SmartTechTouchHandler: Invalid PC Data = %0x", data[i]);
     while (count > smarttech::kFrameSize) {
         passthrough::dropFirst(data, count);
         --count;
-        input_log::write(0,
-                         "SmartTechTouchHandler: Invalid PC fix-up, nbr bytes = %0x read 0x%X 0x%X "
-                         "0x%X 0x%X 0x%X 0x%X ",
-                         count, data[0], data[1], data[2], data[3], data[4], data[5]);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0,
+            "SmartTechTouchHandler: Invalid PC fix-up, nbr bytes = %0x read 0x%X 0x%X "
+            "0x%X 0x%X 0x%X 0x%X ",
+            count, data[0], data[1], data[2], data[3], data[4], data[5]);
         if (smarttech::frameValid(data, m_protocol))
             return count;
     }

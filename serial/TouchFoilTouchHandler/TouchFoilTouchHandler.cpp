@@ -1,6 +1,6 @@
 #include "serial/TouchFoilTouchHandler/TouchFoilTouchHandler.h"
 
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 #include "serial/SerialLine/SerialLine.h"
 #include "serial/TouchFoilTouchHandler/TouchFoilSignal.h"
 
@@ -43,24 +43,28 @@ void TouchFoilTouchHandler::initPanel(const char* device)
 
 void TouchFoilTouchHandler::openPanel(const char* device)
 {
-    input_log::write(0, "TouchFoilTouchHandler::openPanel()");
+    Logger::Instance()->DiagnosticString(oidInput, 0, "TouchFoilTouchHandler::openPanel()");
     switch (serial_line::makeRaw(m_fd, B19200 | CS8 | CREAD | CLOCAL, [] {})) {
     case serial_line::RawResult::GetFailed:
-        input_log::write(2, "TouchFoilTouchHandler::openPanel() - tcgetattr failed");
+        Logger::Instance()->DiagnosticString(
+            oidInput, 2, "TouchFoilTouchHandler::openPanel() - tcgetattr failed");
         break;
     case serial_line::RawResult::SetFailed:
-        input_log::write(2, "TouchFoilTouchHandler::openPanel() - tcsetattr failed");
+        Logger::Instance()->DiagnosticString(
+            oidInput, 2, "TouchFoilTouchHandler::openPanel() - tcsetattr failed");
         break;
     case serial_line::RawResult::Done:
         break;
     }
     int lines = 0;
     if (ioctl(m_fd, TIOCMGET, &lines) < 0)
-        input_log::write(3, "TouchFoilTouchHandler::openPanel() - ioctl: %s", std::strerror(errno));
+        Logger::Instance()->DiagnosticString(
+            oidInput, 3, "TouchFoilTouchHandler::openPanel() - ioctl: %s", std::strerror(errno));
     if (m_fd >= 0)
         close(m_fd);
     m_fd = openSerialPort(device, CS8 | CREAD | CLOCAL, B19200);
-    input_log::write(0, "TouchFoilTouchHandler::openPanel() - baud rate 0x%X", B19200);
+    Logger::Instance()->DiagnosticString(
+        oidInput, 0, "TouchFoilTouchHandler::openPanel() - baud rate 0x%X", B19200);
 }
 
 int TouchFoilTouchHandler::readData()
@@ -120,23 +124,25 @@ void TouchFoilTouchHandler::_updateSensitivityThreshold()
 {
     const int fd = ::open(m_sensitivityPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        input_log::write(0,
-                         "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error opening %s",
-                         m_sensitivityPath);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error opening %s",
+            m_sensitivityPath);
         return;
     }
     char text[touchfoil::kSensitivityChars];
     const ssize_t got = ::read(fd, text, sizeof text);
     if (got < 1) {
-        input_log::write(
-            0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error reading from %s",
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0,
+            "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error reading from %s",
             m_sensitivityPath);
     } else {
         const int value = touchfoil::parseThreshold(text, static_cast<std::size_t>(got));
         if (value > 0 && value != m_threshold) {
             m_threshold = value;
-            input_log::write(
-                0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Threshold set to %d",
+            Logger::Instance()->DiagnosticString(
+                oidInput, 0,
+                "TouchFoilTouchHandler::_updateSensitivityThreshold() - Threshold set to %d",
                 value);
         }
     }

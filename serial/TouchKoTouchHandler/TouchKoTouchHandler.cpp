@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "serial/MicroTouchCommon/FormatTablet.h"
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 #include "serial/SerialLine/SerialLine.h"
 #include "serial/TouchKoTouchHandler/TouchKoProtocol.h"
 
@@ -42,7 +42,8 @@ TouchKoTouchHandler::TouchKoTouchHandler(const char* device)
       m_baudTries(0),
       m_sameBaud(false)
 {
-    input_log::write(0, "TouchKoTouchHandler: Dynamic Load Version is %s", "v1.0");
+    Logger::Instance()->DiagnosticString(oidInput, 0,
+                                         "TouchKoTouchHandler: Dynamic Load Version is %s", "v1.0");
     initPanel(device);
 }
 
@@ -81,23 +82,26 @@ int TouchKoTouchHandler::initPanel(const char* device)
 
 void TouchKoTouchHandler::changePanelBaud(const char* device, unsigned int speed)
 {
-    input_log::write(0, "TouchKoTouchHandler: changePanelBaud");
+    Logger::Instance()->DiagnosticString(oidInput, 0, "TouchKoTouchHandler: changePanelBaud");
     serial_line::logRawFailure(serial_line::makeRaw(m_fd, speed | kCflag,
                                                     [&] {
                                                         m_speed = speed;
                                                         if (const char* text = switchingText(speed))
-                                                            input_log::write(0, "%s", text);
+                                                            Logger::Instance()->DiagnosticString(
+                                                                oidInput, 0, "%s", text);
                                                     }),
                                "TouchKoTouchHandler");
     int lines = 0;
     if (ioctl(m_fd, TIOCMGET, &lines) != 0) {
-        input_log::write(3, "TouchKoTouchHandler: ioctl: %s", strerror(errno));
+        Logger::Instance()->DiagnosticString(oidInput, 3, "TouchKoTouchHandler: ioctl: %s",
+                                             strerror(errno));
         lines = 0;
     }
     close(m_fd);
     m_fd = openSerialPort(device, kCflag, speed);
     m_speed = speed;
-    input_log::write(0, "TouchKoTouchHandler:Close/Open - change baud rate 0x%X", lines);
+    Logger::Instance()->DiagnosticString(
+        oidInput, 0, "TouchKoTouchHandler:Close/Open - change baud rate 0x%X", lines);
     mdelay(10);
 }
 
@@ -106,9 +110,11 @@ void TouchKoTouchHandler::writePanel(int what)
     if (what == 1) {
         if (write(m_fd, touchko::kIdentify, touchko::kIdentifyLength) ==
             static_cast<ssize_t>(touchko::kIdentifyLength))
-            input_log::write(0, "TouchKoTouchHandler: find baud - di cmd");
+            Logger::Instance()->DiagnosticString(oidInput, 0,
+                                                 "TouchKoTouchHandler: find baud - di cmd");
         else
-            input_log::write(3, "TouchKoTouchHandler: find baud %s", strerror(errno));
+            Logger::Instance()->DiagnosticString(oidInput, 3, "TouchKoTouchHandler: find baud %s",
+                                                 strerror(errno));
     }
     mdelay(100);
 }
@@ -118,10 +124,11 @@ int TouchKoTouchHandler::readPanelCompare(int what)
     if (what != 1)
         return touchko::kMismatch;
     if (serial_line::waitReadable(m_fd, kReplyWaitMs) != 1) {
-        input_log::write(1, "TouchKoTouchHandler: read panel time out error");
+        Logger::Instance()->DiagnosticString(oidInput, 1,
+                                             "TouchKoTouchHandler: read panel time out error");
         return 0;
     }
-    input_log::write(1, "TouchKoTouchHandler: panel response data: ");
+    Logger::Instance()->DiagnosticString(oidInput, 1, "TouchKoTouchHandler: panel response data: ");
     int count = 0;
     int expected = touchko::kPassLength;
     for (int reads = 0; count < expected; ++reads) {
@@ -132,7 +139,7 @@ int TouchKoTouchHandler::readPanelCompare(int what)
                           (reads == 0 || serial_line::waitReadable(m_fd, kReplyWaitMs) == 1) &&
                           readn(m_fd, &byte, 1) == 1;
         if (!more) {
-            input_log::write(1, "End of Data - length = 0x%X", count);
+            Logger::Instance()->DiagnosticString(oidInput, 1, "End of Data - length = 0x%X", count);
             expected = count;
             break;
         }
@@ -147,12 +154,12 @@ int TouchKoTouchHandler::readPanelCompare(int what)
         }
         if (count < MIN_PACKET_SIZE) {
             m_packet[count] = byte;
-            input_log::write(1, "Init read data = 0x%X ", byte);
+            Logger::Instance()->DiagnosticString(oidInput, 1, "Init read data = 0x%X ", byte);
         }
         ++count;
     }
     const int result = touchko::compareReply(m_packet, expected, count);
-    input_log::write(1, "Read compare return value = 0x%X", result);
+    Logger::Instance()->DiagnosticString(oidInput, 1, "Read compare return value = 0x%X", result);
     return result;
 }
 

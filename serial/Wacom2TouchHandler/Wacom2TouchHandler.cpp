@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 #include "serial/SerialLine/SerialLine.h"
 #include "serial/Wacom2TouchHandler/WacomProtocol.h"
 
@@ -55,8 +55,8 @@ void Wacom2TouchHandler::sendReportMode()
 {
     const bool sent = write(m_fd, wacom::kNR1270.bytes, wacom::kNR1270.length) ==
                       static_cast<ssize_t>(wacom::kNR1270.length);
-    input_log::write(
-        0, "%s",
+    Logger::Instance()->DiagnosticString(
+        oidInput, 0, "%s",
         sent ? "Wacom2TouchHandler:NR 1270 Command" : "Wacom2TouchHandler:NR 1270 Cmd Write Error");
 }
 
@@ -64,7 +64,7 @@ void Wacom2TouchHandler::sendReset(const char* sent, const char* failed)
 {
     const bool ok = write(m_fd, wacom::kReset.bytes, wacom::kReset.length) ==
                     static_cast<ssize_t>(wacom::kReset.length);
-    input_log::write(0, "%s", ok ? sent : failed);
+    Logger::Instance()->DiagnosticString(oidInput, 0, "%s", ok ? sent : failed);
 }
 
 int Wacom2TouchHandler::readData()
@@ -77,7 +77,8 @@ int Wacom2TouchHandler::readData()
         if (wacom::startsPacket(m_packet[0]))
             break;
         if (!pcAttached())
-            input_log::write(0, "Wacom2TouchHandler: Invalid sync byte %0X", m_packet[0]);
+            Logger::Instance()->DiagnosticString(
+                oidInput, 0, "Wacom2TouchHandler: Invalid sync byte %0X", m_packet[0]);
     }
     for (int i = 1; i < wacom::kPacketLength; ++i) {
         if (readn(m_fd, m_packet + i, 1) != 1)
@@ -126,20 +127,22 @@ void Wacom2TouchHandler::resetpanel(int rate)
         serial_line::makeRaw(m_fd, speed | kCflag,
                              [&] {
                                  m_speed = speed;
-                                 input_log::write(
-                                     0, "%s",
+                                 Logger::Instance()->DiagnosticString(
+                                     oidInput, 0, "%s",
                                      slow ? "Wacom2TouchHandler: Panel switched to 9600"
                                           : "Wacom2TouchHandler: Panel switched to 19200");
                              }),
         "Wacom2TouchHandler");
     if (pcAttached()) {
         const auto result = serial_line::makeRaw(m_passFd, m_speed | m_cflag, [&] {
-            input_log::write(0, "%s",
-                             slow ? "Wacom2TouchHandler: Pass through switched to 9600"
-                                  : "Wacom2TouchHandler: Pass through switched to 19.2");
+            Logger::Instance()->DiagnosticString(
+                oidInput, 0, "%s",
+                slow ? "Wacom2TouchHandler: Pass through switched to 9600"
+                     : "Wacom2TouchHandler: Pass through switched to 19.2");
         });
         if (result == serial_line::RawResult::GetFailed)
-            input_log::write(2, "Wacom2TouchHandler::Switch Baud Rate - tcgetattr failed");
+            Logger::Instance()->DiagnosticString(
+                oidInput, 2, "Wacom2TouchHandler::Switch Baud Rate - tcgetattr failed");
     }
     sendReportMode();
 }
@@ -182,12 +185,15 @@ int Wacom2TouchHandler::detachPassThrough()
     };
     resetAndReportMode();
     if (close(m_fd) == 0)
-        input_log::write(0, "Wacom2TouchHandler: closed after detach %s", m_deviceName);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0, "Wacom2TouchHandler: closed after detach %s", m_deviceName);
     else
-        input_log::write(3, "Wacom2TouchHandler: failed to close after detach %s", m_deviceName);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 3, "Wacom2TouchHandler: failed to close after detach %s", m_deviceName);
     m_fd = openSerialPort(m_deviceName, kCflag, B9600);
     m_speed = B9600;
-    input_log::write(0, "Wacom2TouchHandler:opened after detach %s", m_deviceName);
+    Logger::Instance()->DiagnosticString(oidInput, 0, "Wacom2TouchHandler:opened after detach %s",
+                                         m_deviceName);
     resetAndReportMode();
     return PHALKeeper::Instance()->getInputManager()->resumeTouch(this);
 }

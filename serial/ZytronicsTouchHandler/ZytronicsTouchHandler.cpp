@@ -1,6 +1,6 @@
 #include "serial/ZytronicsTouchHandler/ZytronicsTouchHandler.h"
 
-#include "serial/SerialLine/InputLog.h"
+#include "util/Logger.h"
 #include "serial/ZytronicsTouchHandler/ZytronicsProtocol.h"
 
 #include <cerrno>
@@ -38,7 +38,7 @@ ZytronicsTouchHandler::ZytronicsTouchHandler(const char* device)
     : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B9600, 5, 3)
 {
     chooseSettingsPath();
-    input_log::write(1, "ZytronicsTouchHandler Constructor called");
+    Logger::Instance()->DiagnosticString(oidInput, 1, "ZytronicsTouchHandler Constructor called");
     setTouchMode();
     if (isTimerRunning(zytronics::kSettingsTimer))
         timerStop(zytronics::kSettingsTimer);
@@ -47,7 +47,7 @@ ZytronicsTouchHandler::ZytronicsTouchHandler(const char* device)
 
 ZytronicsTouchHandler::~ZytronicsTouchHandler()
 {
-    input_log::write(0, "destructor for Zytronics");
+    Logger::Instance()->DiagnosticString(oidInput, 0, "destructor for Zytronics");
     timerStop(zytronics::kSettingsTimer);
 }
 
@@ -55,23 +55,25 @@ void ZytronicsTouchHandler::setTouchMode()
 {
     unsigned char command[sizeof zytronics::kInitCommand];
     std::memcpy(command, zytronics::kInitCommand, sizeof command);
-    input_log::write(0, "buf data array = %x ", command[0]);
+    Logger::Instance()->DiagnosticString(oidInput, 0, "buf data array = %x ", command[0]);
     g_currentSensitivity = zytronics::kDefaultSensitivity;
     g_currentGlassType = zytronics::kDefaultGlassType;
     if (writen(m_fd, command, sizeof command) == static_cast<int>(sizeof command))
-        input_log::write(0, "initialize device similar to PC");
+        Logger::Instance()->DiagnosticString(oidInput, 0, "initialize device similar to PC");
 
     const char* path = g_settingsPath;
     if (std::FILE* file = std::fopen(path, "r")) {
-        input_log::write(0, "file already present, don't overwrite it fptr = %p",
-                         static_cast<void*>(file));
+        Logger::Instance()->DiagnosticString(oidInput, 0,
+                                             "file already present, don't overwrite it fptr = %p",
+                                             static_cast<void*>(file));
         std::fclose(file);
         return;
     }
     // Exclusive creation: a file that is there but could not be opened for reading keeps
     // what it holds.
     if (std::FILE* file = std::fopen(path, "wx")) {
-        input_log::write(0, "file not found, create it fptr = %p", static_cast<void*>(file));
+        Logger::Instance()->DiagnosticString(oidInput, 0, "file not found, create it fptr = %p",
+                                             static_cast<void*>(file));
         const std::string text = zytronics::formatSettings(
             {zytronics::kDefaultGlassType, zytronics::kDefaultSensitivity});
         std::fputs(text.c_str(), file);
@@ -85,7 +87,7 @@ void ZytronicsTouchHandler::timerDone(int timer)
         return;
     std::FILE* file = std::fopen(g_settingsPath, "r");
     if (!file) {
-        input_log::write(0, "file read open failed");
+        Logger::Instance()->DiagnosticString(oidInput, 0, "file read open failed");
         return;
     }
     zytronics::Settings s;
@@ -94,14 +96,16 @@ void ZytronicsTouchHandler::timerDone(int timer)
     // A file that does not hold two numbers gives no settings: nothing is sent, and what
     // the controller is taken to have stays.
     if (!parsed) {
-        input_log::write(0, "settings file %s does not hold two numbers", g_settingsPath);
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0, "settings file %s does not hold two numbers", g_settingsPath);
         return;
     }
     if (s.glassType != g_currentGlassType) {
         if (zytronics::validGlassType(s.glassType)) {
             unsigned char byte = static_cast<unsigned char>(s.glassType);
             if (::write(m_fd, &byte, 1) != 1)
-                input_log::write(0, "write glass type to device failed %s", std::strerror(errno));
+                Logger::Instance()->DiagnosticString(
+                    oidInput, 0, "write glass type to device failed %s", std::strerror(errno));
         }
         g_currentGlassType = s.glassType;
     }
@@ -109,7 +113,8 @@ void ZytronicsTouchHandler::timerDone(int timer)
         if (zytronics::validSensitivity(s.sensitivity)) {
             unsigned char byte = static_cast<unsigned char>(s.sensitivity & 0xFF);
             if (::write(m_fd, &byte, 1) != 1)
-                input_log::write(0, "failed to write sensitivity data to device");
+                Logger::Instance()->DiagnosticString(oidInput, 0,
+                                                     "failed to write sensitivity data to device");
         }
         g_currentSensitivity = s.sensitivity;
     }
@@ -123,7 +128,7 @@ bool ZytronicsTouchHandler::isTouchDown(const unsigned char* packet)
     case zytronics::kNotTouching:
         return false;
     default:
-        input_log::write(1, "default case, data[0] = %x", packet[0]);
+        Logger::Instance()->DiagnosticString(oidInput, 1, "default case, data[0] = %x", packet[0]);
         return false;
     }
 }
