@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,10 +23,21 @@ TEST(AllocTest, BlocksAreUsableWholeAndReleased)
     }
 }
 
-TEST(AllocTest, ReleasingNullDoesNothing)
+TEST(AllocTest, ReleasingNullReleasesNothing)
 {
+    char* live = static_cast<char*>(mxMalloc(64));
+    ASSERT_NE(live, nullptr);
+    memset(live, 0x3C, 64);
     mxFree(nullptr);
     mxFreeByHeap(nullptr, nullptr);
+    // The live block is still ours and intact (the sanitizer would report a use after free),
+    // and the allocator still serves requests with other blocks.
+    EXPECT_EQ(std::count(live, live + 64, 0x3C), 64);
+    void* next = mxMalloc(64);
+    EXPECT_NE(next, nullptr);
+    EXPECT_NE(next, live);
+    mxFree(next);
+    mxFree(live);
 }
 
 }  // namespace
