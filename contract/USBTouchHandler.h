@@ -8,10 +8,14 @@
 //   TP_USB_TOUCH_HANDLER_FACTORY { ...; return new MyUsbHandler(name); }
 
 #include "contract/DeviceInfoPtr.h"
+#include "contract/HidReportParser.h"
 #include "contract/LECB.h"
+#include "contract/PHALKeeper.h"
 #include "contract/TouchHandler.h"
 #include "contract/USBControlBlock.h"
 #include "contract/ZorlanRawUSBDevice.h"
+#include "contract/ZorlanUSBEvent.h"
+#include "contract/ZorlanUSBReportParser.h"
 #include "contract/ZorlanUSBTouchHandler.h"
 
 #endif

@@ -1,0 +1,95 @@
+#include "usb/ZorlanIRTouchHandler/ZorlanIRTouchHandler.h"
+
+#include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/ZorlanIRTouchHandler/IRTouchReport.h"
+#include "util/Logger.h"
+
+namespace {
+constexpr const char* kTag = "ZorlanIRTouchHandler";
+}
+
+ZorlanIRTouchHandler::ZorlanIRTouchHandler(const char* name) : ZorlanUSBTouchHandler(name)
+{
+    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+    m_thinPassthru = 1;
+    for (bool& ready : m_deviceReady)
+        ready = false;
+    m_device_ep = 0;
+}
+
+ZorlanIRTouchHandler::~ZorlanIRTouchHandler() = default;
+
+bool ZorlanIRTouchHandler::InitTouchHandler(DeviceInfoPtr& device)
+{
+    if (!usb::bind(device, m_device, m_device_id, m_device_ep, kTag))
+        return false;
+    m_reportSize = m_device->touch_report_size();
+    return true;
+}
+
+int ZorlanIRTouchHandler::readData()
+{
+    for (;;) {
+        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
+        case usb::Read::Retry:
+            continue;
+        case usb::Read::Failed:
+            usb::logReadFailure(kTag, m_readLen);
+            return 0;
+        case usb::Read::Report:
+            break;
+        }
+        // The copy is kept in thin pass-through mode too; only the posting depends on it.
+        if (!m_thinPassthru)
+            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
+        else
+            usb::keepCopy(m_lastReport, m_packet, m_readLen);
+        // Too short a report would be decoded from what an earlier one left in the packet.
+        if (irtouch::carriesTouch(m_packet) && m_readLen >= irtouch::kDecodedBytes)
+            processData();
+    }
+}
+
+bool ZorlanIRTouchHandler::isTouchDown(const unsigned char* packet)
+{
+    if (!packet)
+        return false;
+    switch (irtouch::status(packet)) {
+    case irtouch::kTouching:
+    case irtouch::kTouchingToo:
+        return true;
+    case irtouch::kReleased:
+        return false;
+    default:
+        Logger::Instance()->DiagnosticString(oidInput, 0, "unknown byte = %x",
+                                             irtouch::status(packet));
+        return false;
+    }
+}
+
+GfPoint ZorlanIRTouchHandler::extractPosition(const unsigned char* packet)
+{
+    if (!packet)
+        return GfPoint();
+    const int x = irtouch::x(packet), y = irtouch::y(packet);
+    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] raw touch input x=%x, y=%x", kTag, x,
+                                         y);
+    return GfPoint(x, y);
+}
+
+int ZorlanIRTouchHandler::local_handler(LECB* request, int* /*fds*/, int port)
+{
+    return usb::watchReportDescriptor(
+        request, port, m_deviceReady,
+        "virtual int ZorlanIRTouchHandler::local_handler(LECB*, int*, int)");
+}
+
+TP_USB_TOUCH_HANDLER_FACTORY
+{
+    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating IRTouch touch handler", kTag);
+    try {
+        return new ZorlanIRTouchHandler(name);
+    } catch (...) {
+        return nullptr;
+    }
+}
