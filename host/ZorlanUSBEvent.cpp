@@ -17,7 +17,8 @@ ZorlanUSBEvent::ZorlanUSBEvent(Event::EventType type, DeviceType deviceType, uns
 {
     if (!data || length == 0)
         return;
-    const size_t kept = length < MAX_REPORT ? length : MAX_REPORT;
+    const size_t most = MAX_REPORT;
+    const size_t kept = length < most ? length : most;
     // No exception may leave the host towards a plug-in: without memory the report is empty.
     m_data = new (std::nothrow) unsigned char[kept];
     if (!m_data)
