@@ -44,6 +44,12 @@ constexpr bool isRelease(const unsigned char* packet)
     return (packet[kStatusIndex] & kUntouch) != 0;
 }
 
+// A line change that says the controller came back (clear to send, reported as state 1).
+constexpr bool controllerReturned(int lines, int state)
+{
+    return state == 1 && (lines & TIOCM_CTS) != 0;
+}
+
 // Cuts one message out of a byte stream, one byte at a time.
 //
 // While hunting, bytes other than the lead-in are counted against the budget. The eight
@@ -82,71 +88,5 @@ private:
     unsigned char m_sum = 0;
     int m_budget = kHuntBudget;
 };
-
-// Reads one framed, checksum-verified message into `body` through `readByte` (a callable
-// taking unsigned char* and returning what readn returns for one byte). 1 on success, 0
-// when the read failed, the line ended or no lead-in came within the budget.
-template <class ReadByte>
-int readMessage(ReadByte&& readByte, unsigned char* body, const char* handler);
-
-// Reads messages through `getAny` (the handler's getAnyPacket) until one of type `type` has
-// arrived (1) or reading failed (0). Messages of other types are dropped without a word.
-template <class GetAny>
-int readMessageOfType(GetAny&& getAny, unsigned char* buffer, unsigned char type)
-{
-    while (getAny(buffer))
-        if (buffer[kTypeIndex] == type)
-            return 1;
-    return 0;
-}
-
-// Touch-down test of a handler whose touch mode may be pending: a release is not a touch and
-// leaves the mark alone; the first touch-down after a line change sends the mode again
-// (through `sendMode`) and clears the mark whether or not the write succeeded.
-template <class SendMode>
-bool touchDown(const unsigned char* packet, bool& modePending, SendMode&& sendMode)
-{
-    if (!packet || isRelease(packet))
-        return false;
-    if (modePending) {
-        sendMode();
-        modePending = false;
-    }
-    return true;
-}
-
-// A line change that says the controller came back (clear to send, reported as state 1).
-constexpr bool controllerReturned(int lines, int state)
-{
-    return state == 1 && (lines & TIOCM_CTS) != 0;
-}
-
-// Writes the touch-mode command to `fd` with one write(), logging as `handler`.
-void sendTouchMode(int fd, const char* handler);
-
-// Logs a failed or ended read of the controller port; `result` is what readn returned.
-void logReadFailure(const char* handler, int result);
-
-template <class ReadByte>
-int readMessage(ReadByte&& readByte, unsigned char* body, const char* handler)
-{
-    Framer framer(body);
-    for (;;) {
-        unsigned char byte = 0;
-        int n = readByte(&byte);
-        if (n != 1) {
-            logReadFailure(handler, n);
-            return 0;
-        }
-        switch (framer.feed(byte)) {
-        case Framer::Step::Message:
-            return 1;
-        case Framer::Step::OutOfSync:
-            return 0;
-        case Framer::Step::More:
-            break;
-        }
-    }
-}
 
 }  // namespace elo

@@ -1,12 +1,16 @@
-// The message reader on its own, fed scripted readn results: what the line cannot easily show
-// through a pty (end of file in the middle of a message, a read error with its errno).
+// The message reader of the Elo handler fed scripted readn results: what the line cannot
+// easily show through a pty (end of file in the middle of a message, a read error with its
+// errno).
 
-#include "serial/EloCommon/EloSerial.h"
+#include "serial/EloCommon/EloHandler.h"
+#include "sim/controllers/PtyLine.h"
 #include "sim/testkit/LogCapture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,35 @@ struct Read {
 Read byte(unsigned char b) { return {1, b, 0}; }
 const Read kEnd{0, 0, 0};
 const Read kError{-1, 0, EIO};
+
+// An Elo handler on a real port whose reads come from a script instead of the port.
+class ScriptedHandler : public elo::Handler {
+public:
+    explicit ScriptedHandler(const char* device) : Handler(device, elo::kElo) {}
+
+    void play(std::vector<Read> reads)
+    {
+        m_reads = std::move(reads);
+        m_next = 0;
+    }
+    std::size_t readsTaken() const { return m_next; }
+
+    int readn(int, void* buffer, unsigned int count) override
+    {
+        EXPECT_EQ(count, 1u) << "the reader takes one byte at a time";
+        if (m_next >= m_reads.size())
+            ADD_FAILURE() << "read past the script";
+        const Read& step = m_reads[std::min(m_next++, m_reads.size() - 1)];
+        if (step.result == 1)
+            *static_cast<unsigned char*>(buffer) = step.byte;
+        errno = step.error;
+        return step.result;
+    }
+
+private:
+    std::vector<Read> m_reads;
+    std::size_t m_next = 0;
+};
 
 struct Case {
     const char* name;
@@ -49,25 +82,17 @@ TEST(EloMessageReader, StopsAtTheEndOfTheLineAndOnErrorsWithoutTakingThemForByte
         {"ReadError", message({kError}), 0, "EloTouchHandler::getAnyPacket: "},
         {"OutOfSync", std::vector<Read>(100, byte(0xAA)), 0, ""},
     };
+    tp::sim::PtyLine line;
+    ScriptedHandler handler(line.slavePath().c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tp::testkit::LogCapture log;
-        std::size_t next = 0;
+        handler.play(c.reads);
         unsigned char body[elo::kBodySize + 1];
         std::memset(body, 0xEE, sizeof body);
-        int r = elo::readMessage(
-            [&](unsigned char* b) {
-                if (next >= c.reads.size())
-                    ADD_FAILURE() << "read past the script";
-                const Read& step = c.reads[std::min(next++, c.reads.size() - 1)];
-                if (step.result == 1)
-                    *b = step.byte;
-                errno = step.error;
-                return step.result;
-            },
-            body, "EloTouchHandler");
-        EXPECT_EQ(r, c.result);
-        EXPECT_EQ(next, c.reads.size()) << "stopped after " << next << " reads";
+        EXPECT_EQ(handler.getAnyPacket(body), c.result);
+        EXPECT_EQ(handler.readsTaken(), c.reads.size())
+            << "stopped after " << handler.readsTaken() << " reads";
         EXPECT_EQ(body[elo::kBodySize], 0xEE) << "wrote past the message body";
         if (*c.warning) {
             EXPECT_EQ(log.levelOf(c.warning), "WARN");
