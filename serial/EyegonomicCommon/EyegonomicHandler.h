@@ -1,60 +1,39 @@
 #pragma once
-// The handler code of the Eyegonomic controller, which the panel knows under two class names
-// (EyegonomicTouchHandler, QVTR22TXTouchHandler). Only the name differs, and with it the
-// messages; each plug-in's class derives from this template with a Traits type that holds
-// `static constexpr const char* name`. The template adds no virtual operation and no data, so
-// the handler's table and layout are those of ZorlanTouchHandler.
+// The handler of the Eyegonomic controller (EyegonomicSerial.h), which the panel knows under
+// two class names (EyegonomicTouchHandler, QVTR22TXTouchHandler). Only the name differs, and
+// with it the messages: each plug-in is one row below and a class of a few lines. Handler
+// adds no virtual operation: the table stays the framework's.
 
 #include "contract/TouchHandler.h"
-#include "serial/EyegonomicCommon/EyegonomicSerial.h"
-#include "util/Logger.h"
 
 namespace eyegonomic {
 
-template <class Traits>
+struct Model {
+    const char* name;  // the plug-in's class name
+};
+
+inline constexpr Model kEyegonomic{"EyegonomicTouchHandler"};
+inline constexpr Model kQVTR22TX{"QVTR22TXTouchHandler"};
+
 class Handler : public ZorlanTouchHandler {
 public:
-    explicit Handler(const char* device)
-        : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B9600, kDeclaredPacketLength, kFifth)
-    {
-        Logger::Instance()->DiagnosticString(oidInput, 0, "%s: Dynamic Load Version is %s",
-                                             Traits::name, "v1.0");
-    }
+    // Opens the port (8N1, 9600 bit/s) and logs the version line.
+    Handler(const char* device, const Model& model);
+    ~Handler() override;
 
-    int readData() override
-    {
-        // A line that fails or ends gives no packet: 0 tells the host so, which would
-        // otherwise call again and again on a device that is gone.
-        if (!passthrough::readLeadPacket([this](unsigned char* b) { return readn(m_fd, b, 1); },
-                                         m_packet))
-            return 0;
-        // A PC may have come or gone while the packet was on its way: it counts as it is now.
-        if (m_passFd != -1)
-            tracePacket(Traits::name, m_packet);
-        processData();
-        return 1;
-    }
-
-    bool inSync(const unsigned char* packet) override
-    {
-        return packet != nullptr && passthrough::isLeadByte(packet[0]);
-    }
-
-    bool isTouchDown(const unsigned char* packet) override
-    {
-        return eyegonomic::isTouchDown(packet);
-    }
-
-    GfPoint extractPosition(const unsigned char* packet) override { return position(packet); }
-
-    void lineControlChange(int lines, int state) override
-    {
-        CalibratedTouchHandler::lineControlChange(lines, state);
-    }
+    // Frames one packet itself (lead byte, four data bytes), traces it while a PC shares the
+    // port and hands it to processData: 1, or 0 when the line failed or ended first.
+    int readData() override;
+    bool inSync(const unsigned char* packet) override;
+    bool isTouchDown(const unsigned char* packet) override;
+    GfPoint extractPosition(const unsigned char* packet) override;
+    void lineControlChange(int lines, int state) override;
 
 private:
-    static constexpr int kDeclaredPacketLength = 16;  // readData frames the packets itself
-    static constexpr int kFifth = 1;
+    // One line with the packet size, then one line per byte.
+    void tracePacket(const unsigned char* packet);
+
+    const Model& m_model;
 };
 
 }  // namespace eyegonomic

@@ -28,9 +28,4 @@ inline GfPoint position(const unsigned char* packet)
                    passthrough::sevenBitPair(packet[1], packet[2]));
 }
 
-// While a PC shares the controller, each packet is traced in the log before it is handed on:
-// one line with the packet size, then one line per byte. `handler` is the class name that
-// starts the first line.
-void tracePacket(const char* handler, const unsigned char* packet);
-
 }  // namespace eyegonomic

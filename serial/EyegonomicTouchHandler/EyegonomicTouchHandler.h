@@ -4,11 +4,9 @@
 
 #include "serial/EyegonomicCommon/EyegonomicHandler.h"
 
-struct EyegonomicNames {
-    static constexpr const char* name = "EyegonomicTouchHandler";
-};
-
-class EyegonomicTouchHandler : public eyegonomic::Handler<EyegonomicNames> {
+class EyegonomicTouchHandler : public eyegonomic::Handler {
 public:
-    explicit EyegonomicTouchHandler(const char* device) : Handler(device) {}
+    explicit EyegonomicTouchHandler(const char* device) : Handler(device, eyegonomic::kEyegonomic)
+    {
+    }
 };

@@ -4,11 +4,7 @@
 
 #include "serial/EyegonomicCommon/EyegonomicHandler.h"
 
-struct QVTR22TXNames {
-    static constexpr const char* name = "QVTR22TXTouchHandler";
-};
-
-class QVTR22TXTouchHandler : public eyegonomic::Handler<QVTR22TXNames> {
+class QVTR22TXTouchHandler : public eyegonomic::Handler {
 public:
-    explicit QVTR22TXTouchHandler(const char* device) : Handler(device) {}
+    explicit QVTR22TXTouchHandler(const char* device) : Handler(device, eyegonomic::kQVTR22TX) {}
 };
