@@ -1,26 +1,14 @@
 #include "serial/CrystalTouchHandler/CrystalTouchHandler.h"
 
-#include "serial/FixedFrameCommon/FixedFrames.h"
-
-using fixed_frame::kCrystal;
-
 CrystalTouchHandler::CrystalTouchHandler(const char* device)
-    : ZorlanTouchHandler(device, kCrystal.cflag, kCrystal.speed, kCrystal.length,
-                         fixed_frame::kFifth)
+    : Handler(device, fixed_frame::kCrystal)
 {
     Logger::Instance()->DiagnosticString(oidInput, 1, "CrystalTouchHandler Constructor called");
 }
 
-CrystalTouchHandler::~CrystalTouchHandler() = default;
-
-bool CrystalTouchHandler::isTouchDown(const unsigned char* packet)
-{
-    return kCrystal.touchDown(packet);
-}
-
 GfPoint CrystalTouchHandler::extractPosition(const unsigned char* packet)
 {
-    const GfPoint p = kCrystal.position(packet);
+    const GfPoint p = Handler::extractPosition(packet);
     Logger::Instance()->DiagnosticString(oidInput, 1, "x = %x, y = %x", static_cast<unsigned>(p.x),
                                          static_cast<unsigned>(p.y));
     return p;

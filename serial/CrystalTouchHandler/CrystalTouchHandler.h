@@ -1,14 +1,12 @@
 #pragma once
 // Crystal controllers: seventeen-byte frames at 115200 baud with RTS/CTS, read by the
-// host's default framing. Every extracted position is logged.
+// host's default framing. The construction and every extracted position are logged.
 
-#include "contract/TouchHandler.h"
+#include "serial/FixedFrameCommon/FixedFrameHandler.h"
 
-class CrystalTouchHandler : public ZorlanTouchHandler {
+class CrystalTouchHandler : public fixed_frame::Handler {
 public:
     explicit CrystalTouchHandler(const char* device);
-    ~CrystalTouchHandler() override;
 
-    bool isTouchDown(const unsigned char* packet) override;
     GfPoint extractPosition(const unsigned char* packet) override;
 };

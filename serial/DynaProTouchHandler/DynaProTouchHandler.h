@@ -2,13 +2,9 @@
 // DynaPro controllers: three-byte frames at 2400 baud with RTS/CTS, read by the host's
 // default framing. Nothing is sent to the controller.
 
-#include "contract/TouchHandler.h"
+#include "serial/FixedFrameCommon/FixedFrameHandler.h"
 
-class DynaProTouchHandler : public ZorlanTouchHandler {
+class DynaProTouchHandler : public fixed_frame::Handler {
 public:
-    explicit DynaProTouchHandler(const char* device);
-    ~DynaProTouchHandler() override;
-
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
+    explicit DynaProTouchHandler(const char* device) : Handler(device, fixed_frame::kDynaPro) {}
 };

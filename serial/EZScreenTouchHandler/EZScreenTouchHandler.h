@@ -2,13 +2,9 @@
 // EZScreen serial controllers: five-byte frames at 38400 baud with RTS/CTS, read by the
 // host's default framing. Nothing is sent to the controller.
 
-#include "contract/TouchHandler.h"
+#include "serial/FixedFrameCommon/FixedFrameHandler.h"
 
-class EZScreenTouchHandler : public ZorlanTouchHandler {
+class EZScreenTouchHandler : public fixed_frame::Handler {
 public:
-    explicit EZScreenTouchHandler(const char* device);
-    ~EZScreenTouchHandler() override;
-
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
+    explicit EZScreenTouchHandler(const char* device) : Handler(device, fixed_frame::kEZScreen) {}
 };

@@ -1,8 +1,9 @@
 #pragma once
 // Controllers that send fixed-length binary frames and need no set-up command. Each format
-// is one row: the line settings the port is opened with, the frame length, and two small
-// decoders of a frame (byte 0 first, as it lies in m_packet). The handlers are thin glue
-// over these rows; coordinates are raw controller units for the host's calibration.
+// is one row: the line settings the port is opened with, the frame length, two small
+// decoders of a frame (byte 0 first, as it lies in m_packet) and, where the controller marks
+// its first byte, the test of that byte. fixed_frame::Handler (FixedFrameHandler.h) is
+// written over these rows; coordinates are raw controller units for the host's calibration.
 //
 //   eGalax (6 bytes)     A1/A0 | X hi | X lo 7 | Y hi | Y lo 7 | 41
 //                        X = b1 << 7 | b2, Y = b3 << 7 | b4; A1 = touching
@@ -35,6 +36,9 @@ struct Format {
     int length;          // bytes per frame
     bool (*touchDown)(const unsigned char* frame);
     GfPoint (*position)(const unsigned char* frame);
+    // Whether a first byte can start a frame, for the host's default reader (inSync); none:
+    // any byte can.
+    bool (*inSync)(unsigned char first) = nullptr;
 };
 
 namespace decode {
@@ -82,20 +86,9 @@ inline GfPoint dynaProPosition(const unsigned char* f)
 
 }  // namespace decode
 
-constexpr Format kEGalax9600{kLine8N1, B9600, 6, decode::eGalaxTouching, decode::eGalaxPosition};
-constexpr Format kEGalax57600{kLine8N1, B57600, 6, decode::eGalaxTouching, decode::eGalaxPosition};
-constexpr Format kCrystal{kLine8N1Rtscts, B115200, 17, decode::crystalTouching,
-                          decode::crystalPosition};
-constexpr Format kEZScreen{kLine8N1Rtscts, B38400, 5, decode::ezScreenTouching,
-                           decode::ezScreenPosition};
-constexpr Format kEZScreenV6{kLine8N1Rtscts, B9600, 5, decode::ezScreenV6Touching,
-                             decode::ezScreenV6Position};
-constexpr Format kIST{kLine8N1Rtscts, B9600, 6, decode::istTouching, decode::istPosition};
-constexpr Format kDynaPro{kLine8N1Rtscts, B2400, 3, decode::dynaProTouching,
-                          decode::dynaProPosition};
-
-// eGalax status byte: only the two status values start a frame; the 57600-baud reader of
-// the host takes any byte with one of these bits as a frame start.
+// eGalax status byte. The 9600-baud plug-in reads its frames itself, and there only the two
+// status values start a frame; the host's default reader, as the 57600-baud plug-in uses it,
+// takes any byte with one of these bits as a frame start.
 namespace egalax {
 constexpr unsigned char kTouching = 0xA1;
 constexpr unsigned char kNotTouching = 0xA0;
@@ -105,5 +98,19 @@ constexpr unsigned char kSyncBits = 0xA1;
 constexpr bool inSync(unsigned char first) { return (first & kSyncBits) != 0; }
 constexpr bool startsFrame(unsigned char b) { return b == kTouching || b == kNotTouching; }
 }  // namespace egalax
+
+inline constexpr Format kEGalax9600{
+    kLine8N1, B9600, 6, decode::eGalaxTouching, decode::eGalaxPosition, egalax::inSync};
+inline constexpr Format kEGalax57600{
+    kLine8N1, B57600, 6, decode::eGalaxTouching, decode::eGalaxPosition, egalax::inSync};
+inline constexpr Format kCrystal{kLine8N1Rtscts, B115200, 17, decode::crystalTouching,
+                                 decode::crystalPosition};
+inline constexpr Format kEZScreen{kLine8N1Rtscts, B38400, 5, decode::ezScreenTouching,
+                                  decode::ezScreenPosition};
+inline constexpr Format kEZScreenV6{kLine8N1Rtscts, B9600, 5, decode::ezScreenV6Touching,
+                                    decode::ezScreenV6Position};
+inline constexpr Format kIST{kLine8N1Rtscts, B9600, 6, decode::istTouching, decode::istPosition};
+inline constexpr Format kDynaPro{kLine8N1Rtscts, B2400, 3, decode::dynaProTouching,
+                                 decode::dynaProPosition};
 
 }  // namespace fixed_frame

@@ -2,13 +2,9 @@
 // IST controllers: six-byte frames at 9600 baud with RTS/CTS, read by the host's default
 // framing. Nothing is sent to the controller.
 
-#include "contract/TouchHandler.h"
+#include "serial/FixedFrameCommon/FixedFrameHandler.h"
 
-class ISTTouchHandler : public ZorlanTouchHandler {
+class ISTTouchHandler : public fixed_frame::Handler {
 public:
-    explicit ISTTouchHandler(const char* device);
-    ~ISTTouchHandler() override;
-
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
+    explicit ISTTouchHandler(const char* device) : Handler(device, fixed_frame::kIST) {}
 };

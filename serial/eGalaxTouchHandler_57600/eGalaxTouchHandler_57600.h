@@ -3,14 +3,12 @@
 // which starts a frame at any byte carrying one of the status bits (the trailer is not
 // checked). Nothing is sent to the controller.
 
-#include "contract/TouchHandler.h"
+#include "serial/FixedFrameCommon/FixedFrameHandler.h"
 
-class eGalaxTouchHandler_57600 : public ZorlanTouchHandler {
+class eGalaxTouchHandler_57600 : public fixed_frame::Handler {
 public:
-    explicit eGalaxTouchHandler_57600(const char* device);
-    ~eGalaxTouchHandler_57600() override;
-
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
-    bool inSync(const unsigned char* packet) override;
+    explicit eGalaxTouchHandler_57600(const char* device)
+        : Handler(device, fixed_frame::kEGalax57600)
+    {
+    }
 };

@@ -3,17 +3,14 @@
 // for the status byte within a junk budget and checking the trailer (EGalaxFrameReader.h).
 // Nothing is sent to the controller.
 
-#include "contract/TouchHandler.h"
+#include "serial/FixedFrameCommon/FixedFrameHandler.h"
 
-class eGalaxTouchHandler_9600 : public ZorlanTouchHandler {
+class eGalaxTouchHandler_9600 : public fixed_frame::Handler {
 public:
     explicit eGalaxTouchHandler_9600(const char* device);
-    ~eGalaxTouchHandler_9600() override;
 
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
-    bool inSync(const unsigned char* packet) override;
     int readData() override;
+    bool isTouchDown(const unsigned char* packet) override;
     void lineControlChange(int lines, int state) override;
 
     // Reads one frame into `packet` and hands it to processData: 1, or 0 when no frame
@@ -21,5 +18,5 @@ public:
     int checkForPacket(unsigned char* packet);
 
 private:
-    bool m_reinitPending;  // the controller came back; cleared by the next touch-down
+    bool m_reinitPending = false;  // the controller came back; cleared by the next touch-down
 };
