@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/touchdrivers/DriverTableLibrary.h"
+#include "host/usb/DriverTableLibrary.h"
 #include "tools/touchdrivers/HexArgs.h"
 #include "util/Logger.h"
 

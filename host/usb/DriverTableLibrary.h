@@ -1,5 +1,5 @@
-#ifndef TOOLS_TOUCHDRIVERS_DRIVERTABLELIBRARY_H
-#define TOOLS_TOUCHDRIVERS_DRIVERTABLELIBRARY_H
+#ifndef HOST_USB_DRIVERTABLELIBRARY_H
+#define HOST_USB_DRIVERTABLELIBRARY_H
 
 // Loads the supported touch-driver table the way the host does: dlopen, then the
 // library's getSupportedTouchDrivers entry point.

@@ -1,4 +1,4 @@
-#include "tools/touchdrivers/DriverTableLibrary.h"
+#include "host/usb/DriverTableLibrary.h"
 
 #include <dlfcn.h>
 #include <limits.h>

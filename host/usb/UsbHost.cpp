@@ -1,0 +1,167 @@
+#include "host/usb/UsbHost.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "contract/ZorlanRawUSBDevice.h"
+#include "contract/ZorlanTouchHandler.h"
+#include "host/usb/DriverMap.h"
+#include "host/usb/DriverTableLibrary.h"
+#include "util/Logger.h"
+
+namespace host {
+namespace usb {
+
+namespace {
+
+void setError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
+int32_t nextDeviceId()
+{
+    static std::atomic<int32_t> id{0};
+    return ++id;
+}
+
+// The table's driver for the device: by its descriptors where it has them, else by its ids.
+std::string chooseDriver(ZorlanSupportedTouchDrivers& table, const DeviceDescriptors& d,
+                         const PortRecord& record)
+{
+    const uint16_t vendor = d.vendor(), product = d.product();
+    const unsigned char* dd = d.device.size() >= PHUB_DEVICE_DESC_SIZE ? d.device.data() : nullptr;
+    int row = -1;
+    if (dd) {
+        if (const uint8_t* ifs = record.touchInterfaceDescriptor())
+            row = table.findDevice(vendor, product, dd, ifs);
+        if (row < 0 && d.configuration.size() >= PHUB_INTERFACE_DESC_SIZE)
+            row = table.findDevice(vendor, product, dd, d.configuration.data());
+    }
+    if (row < 0)
+        row = table.findDevice(vendor, product, nullptr, nullptr);
+    const char* driver = row >= 0 ? table.getDriver(row) : table.getDefaultDriver();
+    if (row < 0)
+        Logger::Instance()->DiagnosticString(
+            oidInput, 1, "usb: %04x:%04x is not in the touch-driver table; default driver %s",
+            vendor, product, driver ? driver : "(none)");
+    return driver ? driver : "";
+}
+
+}  // namespace
+
+UsbDevice::~UsbDevice()
+{
+    if (m_handler)
+        m_handler->exitHandler();
+    if (m_reader.joinable())
+        m_reader.join();
+    m_owned.reset();  // timers stopped first, then the handler deleted
+    m_raw.reset();
+    if (m_rawFd >= 0)
+        close(m_rawFd);
+}
+
+void UsbDevice::startReading()
+{
+    if (m_reader.joinable() || !m_handler)
+        return;
+    m_reading = true;
+    m_reader = std::thread([this] {
+        while (m_handler->readData() != 0) {
+        }
+        m_reading = false;
+    });
+}
+
+bool UsbDevice::waitReading(int ms)
+{
+    if (!m_reader.joinable())
+        return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (m_reading.load()) {
+        if (ms >= 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    m_reader.join();
+    return true;
+}
+
+std::unique_ptr<UsbDevice> attach(const DeviceDescriptors& descriptors, const std::string& node,
+                                  const AttachOptions& options, std::string* error)
+{
+    std::unique_ptr<UsbDevice> device(new UsbDevice);
+    device->m_record.reset(new PortRecord(descriptors));
+    PortRecord& record = *device->m_record;
+    if (!record.wellFormed())
+        Logger::Instance()->DiagnosticString(
+            oidInput, 2,
+            "usb: %04x:%04x: malformed configuration descriptor; interfaces after "
+            "the fault are ignored",
+            descriptors.vendor(), descriptors.product());
+
+    // The layer's raw device: the id, the port record and a descriptor of its own on the node
+    // (control transfers), with the string descriptors fetched at enumeration.
+    device->m_rawFd = open(node.c_str(), O_RDWR);
+    device->m_raw.reset(new ZorlanRawUSBDevice(nextDeviceId(), record.port(), device->m_rawFd));
+    for (const auto& s : descriptors.strings)
+        device->m_raw->setStringDescriptor(s.first, s.second.data(), s.second.size());
+
+    // The table classifies every interface and names the driver.
+    DriverTableLibrary library(options.driverTable);
+    std::unique_ptr<ZorlanSupportedTouchDrivers> table(library.ok() ? library.create() : nullptr);
+    if (!table) {
+        setError(error, "cannot load the touch-driver table: " + library.error());
+        return nullptr;
+    }
+    table->setParent(device->m_raw.get());
+    for (__INTERFACE__& pif : record.interfaces())
+        table->checkQuirks(record.port(), &pif);
+    record.settleTouchInterface();
+
+    const std::string dir = options.pluginDir.empty() ? defaultPluginDir() : options.pluginDir;
+    std::string plugin = options.plugin;
+    if (plugin.empty()) {
+        device->m_driver = chooseDriver(*table, descriptors, record);
+        DriverMap map;
+        const std::string mapPath =
+            options.driverMap.empty() ? dir + "/" + DriverMap::fileName() : options.driverMap;
+        if (!map.load(mapPath, error))
+            return nullptr;
+        plugin = map.plugin(device->m_driver);
+        if (plugin.empty()) {
+            const char* fallback = table->getDefaultDriver();
+            plugin = map.plugin(fallback ? fallback : "");
+            Logger::Instance()->DiagnosticString(
+                oidInput, 1, "usb: no plug-in for driver %s; using the default driver's %s",
+                device->m_driver.c_str(), plugin.c_str());
+        }
+        if (plugin.empty()) {
+            setError(error, "no plug-in for driver " + device->m_driver + " in " + mapPath);
+            return nullptr;
+        }
+    }
+    table.reset();
+
+    device->m_plugin = Plugin::load(plugin, dir, error);
+    if (!device->m_plugin)
+        return nullptr;
+    device->m_owned = device->m_plugin->createUSBTouchHandler(node.c_str(), error);
+    if (!device->m_owned)
+        return nullptr;
+    device->m_handler = dynamic_cast<ZorlanTouchHandler*>(device->m_owned.get());
+    if (!device->m_handler) {
+        setError(error, plugin + ": the handler is not a touch handler of this host");
+        return nullptr;
+    }
+    DeviceInfoPtr bound = device->m_raw;
+    device->m_bound = device->m_handler->InitTouchHandler(bound);
+    return device;
+}
+
+}  // namespace usb
+}  // namespace host
