@@ -18,9 +18,7 @@ Bytes encodeCrystal(const Point& p)
     return f;
 }
 
-struct CrystalTouchHandlerEmulator : FixedFrameEmulator {
-    CrystalTouchHandlerEmulator() : FixedFrameEmulator(B115200, true, encodeCrystal) {}
-};
+using CrystalTouchHandlerEmulator = EmulatorOf<B115200, true, encodeCrystal>;
 
 }  // namespace
 

@@ -12,9 +12,7 @@ Bytes encodeDynaPro(const Point& p)
             byte(p.x & 0x7F), byte(p.y & 0x7F)};
 }
 
-struct DynaProTouchHandlerEmulator : FixedFrameEmulator {
-    DynaProTouchHandlerEmulator() : FixedFrameEmulator(B2400, true, encodeDynaPro) {}
-};
+using DynaProTouchHandlerEmulator = EmulatorOf<B2400, true, encodeDynaPro>;
 
 }  // namespace
 

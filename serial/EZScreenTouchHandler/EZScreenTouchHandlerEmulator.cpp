@@ -12,9 +12,7 @@ Bytes encodeEZScreen(const Point& p)
             byte((p.y >> 6) & 0x3F), byte(p.y & 0x3F)};
 }
 
-struct EZScreenTouchHandlerEmulator : FixedFrameEmulator {
-    EZScreenTouchHandlerEmulator() : FixedFrameEmulator(B38400, true, encodeEZScreen) {}
-};
+using EZScreenTouchHandlerEmulator = EmulatorOf<B38400, true, encodeEZScreen>;
 
 }  // namespace
 

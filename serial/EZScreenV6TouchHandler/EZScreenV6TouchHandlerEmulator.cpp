@@ -12,9 +12,7 @@ Bytes encodeEZScreenV6(const Point& p)
             byte((p.x >> 7) & 0x0F), byte(p.x & 0x7F)};
 }
 
-struct EZScreenV6TouchHandlerEmulator : FixedFrameEmulator {
-    EZScreenV6TouchHandlerEmulator() : FixedFrameEmulator(B9600, true, encodeEZScreenV6) {}
-};
+using EZScreenV6TouchHandlerEmulator = EmulatorOf<B9600, true, encodeEZScreenV6>;
 
 }  // namespace
 

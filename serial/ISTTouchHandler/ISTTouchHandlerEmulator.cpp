@@ -16,9 +16,7 @@ Bytes encodeIST(const Point& p)
             byte(p.down ? 0x01 : 0x00)};
 }
 
-struct ISTTouchHandlerEmulator : FixedFrameEmulator {
-    ISTTouchHandlerEmulator() : FixedFrameEmulator(B9600, true, encodeIST) {}
-};
+using ISTTouchHandlerEmulator = EmulatorOf<B9600, true, encodeIST>;
 
 }  // namespace
 

@@ -5,9 +5,7 @@ namespace {
 
 using namespace fixed_frame_emulator;
 
-struct eGalaxTouchHandler_57600Emulator : FixedFrameEmulator {
-    eGalaxTouchHandler_57600Emulator() : FixedFrameEmulator(B57600, false, encodeEGalax) {}
-};
+using eGalaxTouchHandler_57600Emulator = EmulatorOf<B57600, false, encodeEGalax>;
 
 }  // namespace
 

@@ -5,9 +5,7 @@ namespace {
 
 using namespace fixed_frame_emulator;
 
-struct eGalaxTouchHandler_9600Emulator : FixedFrameEmulator {
-    eGalaxTouchHandler_9600Emulator() : FixedFrameEmulator(B9600, false, encodeEGalax) {}
-};
+using eGalaxTouchHandler_9600Emulator = EmulatorOf<B9600, false, encodeEGalax>;
 
 }  // namespace
 

@@ -13,22 +13,15 @@ Bytes frame(std::uint8_t status)
             0x78, 0x56, 0xFF, 0xFF, 0xFF, 0xFF,   0xFF, 0xFF};
 }
 
-INSTANTIATE_TEST_SUITE_P(CrystalTouchHandler, FixedFrameHandlerTest,
-                         ::testing::Values(Variant{
-                             "CrystalTouchHandler",
-                             B115200,
-                             true,
-                             {
-                                 {"StatusZeroAndOneTouchOthersDoNot",
-                                  join({frame(0x01), frame(0x00), frame(0x02), frame(0x81)}),
-                                  {{true, 0x1234, 0x5678},
-                                   {true, 0x1234, 0x5678},
-                                   {false, 0x1234, 0x5678},
-                                   {false, 0x1234, 0x5678}},
-                                  {1, 1, 1, 1, 0}},
-                                 {"CutFrameAtHangUp", cut(frame(0x01), 16), {}, {0}},
-                             }}),
-                         variantName);
+TP_FIXED_FRAME_HANDLER_TESTS(CrystalTouchHandler, B115200, true,
+                             {"StatusZeroAndOneTouchOthersDoNot",
+                              join({frame(0x01), frame(0x00), frame(0x02), frame(0x81)}),
+                              {{true, 0x1234, 0x5678},
+                               {true, 0x1234, 0x5678},
+                               {false, 0x1234, 0x5678},
+                               {false, 0x1234, 0x5678}},
+                              {1, 1, 1, 1, 0}},
+                             cutAtHangUp(frame(0x01), 16));
 
 TEST(CrystalTouchHandler, LogsItsConstructionAndEveryPosition)
 {

@@ -10,18 +10,10 @@ namespace fixed_frame_tests {
 const Bytes kDown = {0x01, 0x05, 0x10, 0x03, 0x20};
 const Bytes kUp = {0x00, 0x05, 0x10, 0x03, 0x20};
 
-INSTANTIATE_TEST_SUITE_P(
-    EZScreenV6TouchHandler, FixedFrameHandlerTest,
-    ::testing::Values(Variant{
-        "EZScreenV6TouchHandler",
-        B9600,
-        true,
-        {
-            {"Stroke", join({kDown, kUp}), {{true, 416, 656}, {false, 416, 656}}, {1, 1, 0}},
-            // Only the low four bits of the high bytes and bit 0 of the status count.
-            {"HighBitsAreNotData", {0xF1, 0xF5, 0x10, 0xF3, 0x20}, {{true, 416, 656}}, {1, 0}},
-            {"CutFrameAtHangUp", cut(kDown, 3), {}, {0}},
-        }}),
-    variantName);
+// HighBitsAreNotData: only the low four bits of the high bytes and bit 0 of the status count.
+TP_FIXED_FRAME_HANDLER_TESTS(
+    EZScreenV6TouchHandler, B9600, true, stroke(kDown, kUp, 416, 656),
+    {"HighBitsAreNotData", {0xF1, 0xF5, 0x10, 0xF3, 0x20}, {{true, 416, 656}}, {1, 0}},
+    cutAtHangUp(kDown, 3));
 
 }  // namespace fixed_frame_tests

@@ -44,6 +44,14 @@ private:
     Encoder m_encode;
 };
 
+// One controller's emulator as a type, for TP_REGISTER_EMULATOR:
+//   using DynaProEmulator = EmulatorOf<B2400, true, encodeDynaPro>;
+//   TP_REGISTER_EMULATOR(DynaProTouchHandler, DynaProEmulator);
+template <speed_t Speed, bool Rtscts, Encoder Encode>
+struct EmulatorOf : FixedFrameEmulator {
+    EmulatorOf() : FixedFrameEmulator(Speed, Rtscts, Encode) {}
+};
+
 constexpr std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
 // eGalax, at either speed: A1 touching / A0 lifted, X and Y in seven-bit halves, high half

@@ -1,7 +1,8 @@
 #pragma once
 // Behaviour of a fixed-frame plug-in through a pty and the real plug-in file. Each plug-in's
-// test program instantiates FixedFrameHandlerTest with its own row: the line it expects and
-// controller streams written out byte by byte, with the touches each must give.
+// test program instantiates FixedFrameHandlerTest with its own row
+// (TP_FIXED_FRAME_HANDLER_TESTS): the line it expects and controller streams written out
+// byte by byte, with the touches each must give.
 
 #include "contract/ZorlanTouchHandler.h"
 #include "sim/testkit/LogCapture.h"
@@ -57,7 +58,27 @@ inline Bytes cut(const Bytes& frame, std::size_t keep)
     return Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(keep));
 }
 
+// A touch-down and the lift-off after it, both at (x, y).
+inline StreamCase stroke(const Bytes& down, const Bytes& up, int x, int y)
+{
+    return {"Stroke", join({down, up}), {{true, x, y}, {false, x, y}}, {1, 1, 0}};
+}
+
+// The first `keep` bytes of a frame, then the controller hangs up: no touch.
+inline StreamCase cutAtHangUp(const Bytes& frame, std::size_t keep)
+{
+    return {"CutFrameAtHangUp", cut(frame, keep), {}, {0}};
+}
+
 class FixedFrameHandlerTest : public ::testing::TestWithParam<Variant> {};
+
+// Instantiates the tests below for one plug-in, inside namespace fixed_frame_tests: the line
+// it must open (speed code, RTS/CTS or not) and its stream cases.
+//   TP_FIXED_FRAME_HANDLER_TESTS(DynaProTouchHandler, B2400, true, stroke(...), ...);
+#define TP_FIXED_FRAME_HANDLER_TESTS(Plugin, speed, rtscts, ...)                                \
+    INSTANTIATE_TEST_SUITE_P(Plugin, FixedFrameHandlerTest,                                     \
+                             ::testing::Values(Variant{#Plugin, speed, rtscts, {__VA_ARGS__}}), \
+                             variantName)
 
 TEST_P(FixedFrameHandlerTest, StreamsGiveExactlyTheTouchesTheyCarry)
 {

@@ -10,20 +10,9 @@ namespace fixed_frame_tests {
 const Bytes kDown = {0xCF, 0xE8, 0xDF, 0xD0, 0xFF, 0x11};
 const Bytes kUp = {0x0F, 0x28, 0x1F, 0x10, 0x00, 0x10};
 
-INSTANTIATE_TEST_SUITE_P(
-    ISTTouchHandler, FixedFrameHandlerTest,
-    ::testing::Values(Variant{
-        "ISTTouchHandler",
-        B9600,
-        true,
-        {
-            {"Stroke", join({kDown, kUp}), {{true, 1000, 2000}, {false, 1000, 2000}}, {1, 1, 0}},
-            {"AnyLowStatusBitTouches",
-             {0x3F, 0x3F, 0x00, 0x00, 0x00, 0x08},
-             {{true, 4095, 0}},
-             {1, 0}},
-            {"CutFrameAtHangUp", cut(kDown, 5), {}, {0}},
-        }}),
-    variantName);
+TP_FIXED_FRAME_HANDLER_TESTS(
+    ISTTouchHandler, B9600, true, stroke(kDown, kUp, 1000, 2000),
+    {"AnyLowStatusBitTouches", {0x3F, 0x3F, 0x00, 0x00, 0x00, 0x08}, {{true, 4095, 0}}, {1, 0}},
+    cutAtHangUp(kDown, 5));
 
 }  // namespace fixed_frame_tests

@@ -16,41 +16,27 @@ const Bytes kWrongTrailer = {0xA1, 0x01, 0x02, 0x03, 0x04, 0x42};
 
 Bytes junk(std::size_t count) { return Bytes(count, 0x00); }
 
-INSTANTIATE_TEST_SUITE_P(
-    eGalaxTouchHandler_9600, FixedFrameHandlerTest,
-    ::testing::Values(Variant{
-        "eGalaxTouchHandler_9600",
-        B9600,
-        false,
-        {
-            {"TouchDown", kTouch, {{true, 130, 388}}, {1, 0}},
-            {"NotTouching", {0xA0, 0x7F, 0x7F, 0x7F, 0x7F, 0x41}, {{false, 16383, 16383}}, {1, 0}},
-            {"WrongTrailerDropsTheFrame",
-             join({kWrongTrailer, kTouchB}),
-             {{true, 646, 904}},
-             {0, 1, 0}},
-            {"FourteenJunkBytesAreSkipped", join({junk(14), kTouch}), {{true, 130, 388}}, {1, 0}},
-            {"FifteenthJunkByteEndsTheCall",
-             join({junk(15), kTouch}),
-             {{true, 130, 388}},
-             {0, 1, 0}},
-            // Bytes that could start a frame (0x01 and 0x20 have status bits) are still junk.
-            {"OnlyTheTwoStatusValuesStartAFrame",
-             join({Bytes{0x01, 0x20, 0xA3, 0xE1}, kTouch}),
-             {{true, 130, 388}},
-             {1, 0}},
-            {"JunkBudgetIsPerCall",
-             join({junk(14), kTouch, junk(14), kTouchB}),
-             {{true, 130, 388}, {true, 646, 904}},
-             {1, 1, 0}},
-            // Data bytes are taken as they come, status values included.
-            {"StatusValuesInsideAFrameAreData",
-             {0xA1, 0xA0, 0xA1, 0xA0, 0xA1, 0x41},
-             {{true, 0x50A1, 0x50A1}},
-             {1, 0}},
-            {"CutFrameAtHangUp", cut(kTouch, 5), {}, {0}},
-        }}),
-    variantName);
+TP_FIXED_FRAME_HANDLER_TESTS(
+    eGalaxTouchHandler_9600, B9600, false, {"TouchDown", kTouch, {{true, 130, 388}}, {1, 0}},
+    {"NotTouching", {0xA0, 0x7F, 0x7F, 0x7F, 0x7F, 0x41}, {{false, 16383, 16383}}, {1, 0}},
+    {"WrongTrailerDropsTheFrame", join({kWrongTrailer, kTouchB}), {{true, 646, 904}}, {0, 1, 0}},
+    {"FourteenJunkBytesAreSkipped", join({junk(14), kTouch}), {{true, 130, 388}}, {1, 0}},
+    {"FifteenthJunkByteEndsTheCall", join({junk(15), kTouch}), {{true, 130, 388}}, {0, 1, 0}},
+    // Bytes that could start a frame (0x01 and 0x20 have status bits) are still junk.
+    {"OnlyTheTwoStatusValuesStartAFrame",
+     join({Bytes{0x01, 0x20, 0xA3, 0xE1}, kTouch}),
+     {{true, 130, 388}},
+     {1, 0}},
+    {"JunkBudgetIsPerCall",
+     join({junk(14), kTouch, junk(14), kTouchB}),
+     {{true, 130, 388}, {true, 646, 904}},
+     {1, 1, 0}},
+    // Data bytes are taken as they come, status values included.
+    {"StatusValuesInsideAFrameAreData",
+     {0xA1, 0xA0, 0xA1, 0xA0, 0xA1, 0x41},
+     {{true, 0x50A1, 0x50A1}},
+     {1, 0}},
+    cutAtHangUp(kTouch, 5));
 
 TEST(eGalaxTouchHandler_9600, OpensThePortTwiceWithTheSameSettings)
 {
