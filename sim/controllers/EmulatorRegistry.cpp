@@ -1,5 +1,8 @@
 #include "sim/controllers/EmulatorRegistry.h"
 
+#include "sim/controllers/UsbEmulator.h"
+
+#include <algorithm>
 #include <map>
 
 namespace tp::sim {
@@ -13,7 +16,24 @@ std::map<std::string, EmulatorFactory>& table()
     return emulators;
 }
 
+std::map<std::string, UsbEmulatorFactory>& usbTable()
+{
+    static std::map<std::string, UsbEmulatorFactory> emulators;
+    return emulators;
+}
+
 }  // namespace
+
+void EmulatorRegistry::addUsb(const std::string& pluginClass, UsbEmulatorFactory factory)
+{
+    usbTable()[pluginClass] = factory;
+}
+
+std::unique_ptr<UsbControllerEmulator> EmulatorRegistry::createUsb(const std::string& pluginClass)
+{
+    auto it = usbTable().find(pluginClass);
+    return it == usbTable().end() ? nullptr : it->second();
+}
 
 void EmulatorRegistry::add(const std::string& pluginClass, EmulatorFactory factory)
 {
@@ -31,6 +51,9 @@ std::vector<std::string> EmulatorRegistry::names()
     std::vector<std::string> all;
     for (const auto& entry : table())
         all.push_back(entry.first);
+    for (const auto& entry : usbTable())
+        all.push_back(entry.first);
+    std::sort(all.begin(), all.end());
     return all;
 }
 

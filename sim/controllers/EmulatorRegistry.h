@@ -28,12 +28,18 @@ public:
 
 using EmulatorFactory = std::unique_ptr<ControllerEmulator> (*)();
 
+class UsbControllerEmulator;  // UsbEmulator.h
+using UsbEmulatorFactory = std::unique_ptr<UsbControllerEmulator> (*)();
+
 class EmulatorRegistry {
 public:
     static void add(const std::string& pluginClass, EmulatorFactory factory);
     // Null when no emulator is known for that class.
     static std::unique_ptr<ControllerEmulator> create(const std::string& pluginClass);
-    // Every class with an emulator, in name order.
+    // USB controllers (UsbEmulator.h).
+    static void addUsb(const std::string& pluginClass, UsbEmulatorFactory factory);
+    static std::unique_ptr<UsbControllerEmulator> createUsb(const std::string& pluginClass);
+    // Every class with an emulator, serial and USB, in name order.
     static std::vector<std::string> names();
 };
 

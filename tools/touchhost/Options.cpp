@@ -38,6 +38,7 @@ const char* usage()
 {
     return "usage: touchhost [options] PLUGIN DEVICE\n"
            "       touchhost [options] --emulate PLUGIN\n"
+           "       touchhost [options] --replay FILE [PLUGIN]\n"
            "       touchhost --list-emulators\n"
            "options:\n"
            "  --plugin-dir DIR      where PLUGIN.so is looked for\n"
@@ -45,9 +46,24 @@ const char* usage()
            "  --passthrough DEVICE  attach DEVICE as the pass-through port to a PC\n"
            "  --baud N              the serial speed the panel is configured for\n"
            "  --resolution WxH      the display resolution the panel reports\n"
-           "  --emulate             run PLUGIN against its emulated controller\n"
+           "  --emulate             run PLUGIN against its emulated controller (serial or USB)\n"
+           "  --replay FILE         play a hid-recorder recording as a USB touch device; without\n"
+           "                        PLUGIN the supported touch-driver table chooses, as on the "
+           "panel\n"
+           "  --fast                replay without the recording's timing\n"
+           "  --pc                  an emulated PC on pass-through port 0 (USB): it enumerates "
+           "the\n"
+           "                        device, then sends the plug-in's PC requests\n"
+           "  --pc-script FILE      the PC sends FILE's requests instead, one a line, hex:\n"
+           "                        bmRequestType bRequest wValue wIndex wLength [data...]\n"
+           "  --forward             the input manager forwards raw reports to the PC\n"
+           "  --all                 print every decision, not only touches and their end\n"
            "  --list-emulators      list the plug-in classes that have an emulator\n"
-           "Prints \"down X Y\" / \"up X Y\" for every touch (raw controller units).\n";
+           "Prints \"down X Y\" for every touch report and \"up X Y\" when a touch ends (raw\n"
+           "controller units). With --pc the PC's side follows, one line each:\n"
+           "  pc TT RR VVVV IIII LLLL -> ack [data] (handler|host|device)  or  -> stall (...)\n"
+           "  pc data HEX     bytes a plug-in wrote to the PC\n"
+           "  pc report HEX   a report forwarded to the PC\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error)
@@ -98,8 +114,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (arg == "--help") {
             if (!flag(o.help))
                 return false;
+        } else if (arg == "--all" || arg == "--fast" || arg == "--pc" || arg == "--forward") {
+            bool& target = arg == "--all"    ? o.all
+                           : arg == "--fast" ? o.fast
+                           : arg == "--pc"   ? o.pc
+                                             : o.forward;
+            if (!flag(target))
+                return false;
         } else if (arg == "--plugin-dir" || arg == "--log" || arg == "--passthrough" ||
-                   arg == "--baud" || arg == "--resolution") {
+                   arg == "--baud" || arg == "--resolution" || arg == "--replay" ||
+                   arg == "--pc-script") {
             if (!take())
                 return false;
             if (value.empty()) {
@@ -113,6 +137,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 o.logCategories.push_back(value);
             } else if (arg == "--passthrough") {
                 o.passthrough = value;
+            } else if (arg == "--replay") {
+                o.replay = value;
+            } else if (arg == "--pc-script") {
+                o.pcScript = value;
+                o.pc = true;
             } else if (arg == "--baud") {
                 if (!parseCount(value, 4000000, n)) {
                     error =
@@ -131,6 +160,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.help || o.listEmulators)
         return true;
+    if (!o.replay.empty()) {
+        if (o.emulate) {
+            error = "--replay and --emulate exclude each other";
+            return false;
+        }
+        if (positional.size() > 1) {
+            error = "--replay FILE takes at most PLUGIN besides";
+            return false;
+        }
+        if (!positional.empty())
+            o.plugin = positional[0];
+        return true;
+    }
     std::size_t wanted = o.emulate ? 1 : 2;
     if (positional.size() != wanted) {
         error =

@@ -3,10 +3,11 @@
 //
 //   touchhost [options] PLUGIN DEVICE     run PLUGIN.so on the serial port DEVICE
 //   touchhost [options] --emulate PLUGIN  run it against its emulated controller on a pty
+//   touchhost [options] --replay FILE [PLUGIN]   play a hid-recorder file as a USB device
 //   touchhost --list-emulators            the plug-in classes that have an emulator
 //
 // Options (also as --name=value): --plugin-dir DIR, --log NAME (repeatable), --passthrough
-// DEVICE, --baud N, --resolution WxH, --help.
+// DEVICE, --baud N, --resolution WxH, --all, --fast, --pc, --pc-script FILE, --forward, --help.
 
 #include <string>
 #include <vector>
@@ -18,10 +19,16 @@ struct Options {
     std::string device;
     std::string pluginDir;    // empty: the default folders
     std::string passthrough;  // empty: none
+    std::string replay;       // a hid-recorder file; empty: none
+    std::string pcScript;     // requests for the emulated PC; empty: the plug-in's own
     std::vector<std::string> logCategories;
     unsigned int baud = 0;                 // 0: not given
     unsigned short width = 0, height = 0;  // 0 x 0: not given
     bool emulate = false;
+    bool all = false;      // print every decision, not only touches and the end of each
+    bool fast = false;     // replay without the recording's timing
+    bool pc = false;       // an emulated PC on pass-through port 0
+    bool forward = false;  // the input manager forwards raw reports to the PC
     bool listEmulators = false;
     bool help = false;
 };

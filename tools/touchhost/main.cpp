@@ -7,6 +7,8 @@
 #include "host/TouchSink.h"
 #include "sim/controllers/EmulatorRegistry.h"
 #include "tools/touchhost/Options.h"
+#include "tools/touchhost/Output.h"
+#include "tools/touchhost/UsbRun.h"
 
 #include <cctype>
 #include <cerrno>
@@ -25,16 +27,6 @@ int fail(const std::string& message)
     std::fprintf(stderr, "touchhost: %s\n", message.c_str());
     return 1;
 }
-
-// Printed at once: whoever watches the output sees each touch as it happens.
-struct TouchPrinter : host::TouchSink {
-    void touch(const host::TouchReport& t) override
-    {
-        std::printf("%s %d %d\n", t.down ? "down" : "up", static_cast<int>(t.raw.x),
-                    static_cast<int>(t.raw.y));
-        std::fflush(stdout);
-    }
-};
 
 // SIGINT and SIGTERM are taken on a thread of their own: the reader may be blocked in a read
 // that a signal would not end. Every touch is already printed, so ending at once is clean.
@@ -128,9 +120,18 @@ int run(const touchhost::Options& o)
     if (o.width)
         LocalInfo::Instance()->setResolution(o.width, o.height);
 
+    if (!o.replay.empty())
+        return touchhost::runUsb(o, pluginDir(o));
+
     std::shared_ptr<host::Plugin> plugin = host::Plugin::load(o.plugin, pluginDir(o), &error);
     if (!plugin)
         return fail(error);
+    if (plugin->isUsb()) {
+        if (!o.emulate)
+            return fail(o.plugin + " is a USB plug-in: run it with --emulate or --replay FILE");
+        plugin.reset();
+        return touchhost::runUsb(o, pluginDir(o));
+    }
     if (!plugin->isSerial())
         return fail(o.plugin + " is not a serial plug-in (no CreateTouchHandler)");
 
@@ -154,7 +155,7 @@ int run(const touchhost::Options& o)
     if (!o.passthrough.empty() && !deviceUsable(o.passthrough, error))
         return fail(error);
 
-    TouchPrinter printer;
+    touchhost::TouchPrinter printer(o.all);
     host::setTouchSink(&printer);
     host::SerialHandlerPtr handler = plugin->createTouchHandler(device.c_str(), &error);
     int status = 0;
