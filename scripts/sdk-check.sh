@@ -3,7 +3,9 @@
 #   1. installs the build into <sdk-dir>,
 #   2. builds examples/sdk-plugin outside the tree with find_package(TouchPanel), and the same
 #      plug-in by hand with the pkg-config file,
-#   3. loads each with the installed touchhost against a pty and checks the touches it prints.
+#   3. loads each with the installed touchhost against a pty and checks the touches it prints,
+#   4. drops the same folder into the build tree as a plug-in folder, untouched (the README's
+#      "Adding a plug-in" recipe), and builds and runs its tests and its emulator there.
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 <native-build-dir> <sdk-dir>" >&2
@@ -51,4 +53,19 @@ fi
 for dir in "${plugin_dirs[@]}"; do
   "$work/cmake/sdk-feed" "$sdk/bin/touchhost" "$dir"
 done
+
+# The recipe: nothing but the plug-in's own folder is added to the tree's build.
+cmake -S "$top" -B "$build" -DTP_EXTRA_PLUGIN_DIRS="$top/examples/sdk-plugin" >/dev/null
+restore() { cmake -S "$top" -B "$build" -DTP_EXTRA_PLUGIN_DIRS= >/dev/null; }
+trap restore EXIT
+cmake --build "$build" --target SdkExampleHandler SdkExampleHandler_test touchhost >/dev/null
+"$build/bin/SdkExampleHandler_test" --gtest_brief=1
+out=$("$build/bin/touchhost" --emulate SdkExampleHandler 2>/dev/null)
+expected=$'down 100 200\ndown 4660 1110\nup 4660 1110'
+if [ "$out" != "$expected" ]; then
+  echo "sdk-check: the plug-in added by the recipe printed:" >&2
+  echo "$out" >&2
+  exit 1
+fi
+echo "sdk-check: the recipe's plug-in folder built in the tree, its tests and emulator ran"
 echo "sdk-check: ok"
