@@ -22,14 +22,13 @@ void ZorlanUSBTouchHandler::DebugUsbPkt(LECB* request)
         log->DiagnosticString(oidInput, 0, "USB request: (none)");
         return;
     }
-    log->DiagnosticString(oidInput, 0,
-                          "USB request: type 0x%02x req 0x%02x value 0x%04x index 0x%04x "
-                          "length %u word 0x%08x reply %u status %u",
-                          request->bmRequestType, request->bRequest, request->wValue,
-                          request->wIndex, request->wLength,
-                          static_cast<unsigned>(request->requestWord),
-                          static_cast<unsigned>(request->replyLength),
-                          static_cast<unsigned>(request->requestStatus));
+    log->DiagnosticString(
+        oidInput, 0,
+        "USB request: type 0x%02x req 0x%02x value 0x%04x index 0x%04x "
+        "length %u word 0x%08x reply %u status %u",
+        request->bmRequestType, request->bRequest, request->wValue, request->wIndex,
+        request->wLength, static_cast<unsigned>(request->requestWord),
+        static_cast<unsigned>(request->replyLength), static_cast<unsigned>(request->requestStatus));
     // The data stage, 16 bytes a line, as far as the request or the reply reaches.
     unsigned int shown =
         request->wLength > request->replyLength ? request->wLength : request->replyLength;
