@@ -1,16 +1,10 @@
 #pragma once
-// MicroTouch serial controllers (SMT2/SMT3, TouchPen4) configured by ASCII commands.
-// The whole set-up runs in the constructor (MicroTouchSetup.h); reading is the framework's
-// default framing of five-byte format-tablet reports.
+// MicroTouch serial controllers (SMT2/SMT3, TouchPen4) configured by ASCII commands: the whole
+// set-up dialogue in the constructor, the port always moved to 8N1, x in the first report field.
 
-#include "contract/TouchHandler.h"
+#include "serial/MicroTouchCommon/MicroTouchAsciiHandler.h"
 
-class MicroTouchHandler : public ZorlanTouchHandler {
+class MicroTouchHandler : public microtouch::Handler {
 public:
-    explicit MicroTouchHandler(const char* device);
-    ~MicroTouchHandler() override;
-
-    bool inSync(const unsigned char* packet) override;
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
+    explicit MicroTouchHandler(const char* device) : Handler(device, microtouch::kMicroTouch) {}
 };

@@ -1,15 +1,10 @@
 #pragma once
-// MicroTouch pen controllers already run at 8N1 in format-tablet mode; the handler only
-// resets them. Reading is the framework's default framing of five-byte reports.
+// MicroTouch pen controllers already run at 8N1 in format-tablet mode; the handler only resets
+// them. x is the first report field.
 
-#include "contract/TouchHandler.h"
+#include "serial/MicroTouchCommon/MicroTouchAsciiHandler.h"
 
-class MicroTouchPenHandler : public ZorlanTouchHandler {
+class MicroTouchPenHandler : public microtouch::Handler {
 public:
-    explicit MicroTouchPenHandler(const char* device);
-    ~MicroTouchPenHandler() override;
-
-    bool inSync(const unsigned char* packet) override;
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
+    explicit MicroTouchPenHandler(const char* device) : Handler(device, microtouch::kPen) {}
 };

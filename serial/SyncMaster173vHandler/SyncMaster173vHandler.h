@@ -1,16 +1,13 @@
 #pragma once
-// The MicroTouch controller built into the Samsung SyncMaster 173v monitor: the MT3000 set-up and report layout.
-// The whole set-up runs in the constructor (MicroTouchSetup.h); reading is the framework's
-// default framing of five-byte format-tablet reports.
+// The MicroTouch controller built into the Samsung SyncMaster 173v monitor: the MT3000 set-up
+// and report layout under its own name.
 
-#include "contract/TouchHandler.h"
+#include "serial/MicroTouchCommon/MicroTouchAsciiHandler.h"
 
-class SyncMaster173vHandler : public ZorlanTouchHandler {
+class SyncMaster173vHandler : public microtouch::Handler {
 public:
-    explicit SyncMaster173vHandler(const char* device);
-    ~SyncMaster173vHandler() override;
-
-    bool inSync(const unsigned char* packet) override;
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
+    explicit SyncMaster173vHandler(const char* device)
+        : Handler(device, microtouch::kSyncMaster173v)
+    {
+    }
 };
