@@ -1,22 +1,24 @@
 #pragma once
 // Behaviour of the MicroTouch ASCII plug-ins through a pty and the real plug-in file, shared
-// by the four plug-ins' test programs; each instantiates it with its own variant.
+// by the four plug-ins' test programs; each instantiates it with its own variant:
+//
+//   TP_MICROTOUCH_ASCII_TESTS(MicroTouchMT3000Handler, kFullSetup, kTo8N1OnCarrier, kXSecond);
 //
 // The controller's side is written out by hand here (commands as bytes, replies as strings),
-// not produced by the code under test.
+// not produced by the code under test. The bytes each member writes during its set-up are
+// checked across the family in MicroTouchCommon_test.
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "contract/ZorlanTouchHandler.h"
 #include "serial/SerialLine/testing/ScriptedController.h"
 #include "sim/testkit/LogCapture.h"
+#include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
 
 namespace microtouch_tests {
@@ -26,26 +28,19 @@ using serial_test::ScriptedController;
 using tp::sim::Bytes;
 using tp::testkit::LineInterposer;
 
+enum SetupKind { kFullSetup, kResetOnly };
+enum EightN1Rule { kAlwaysTo8N1, kTo8N1OnCarrier, kNo8N1Switch };
+enum XField { kXFirst, kXSecond };
+
 struct Variant {
     const char* plugin;
-    bool fullSetup;     // false: the pen handler, which only resets
-    bool carrierGated;  // 8N1 only with carrier detect
-    bool xSecond;       // x from the second report field
+    SetupKind setup;
+    EightN1Rule eightN1;
+    XField x;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Variant& v) { return os << v.plugin; }
 
-const std::string kSetup = std::string("\x01R\r") +
-                           "\x01"
-                           "AD\r" +
-                           "\x01PN81\r" +
-                           "\x01"
-                           "FT\r" +
-                           "\x01MS\r" + "\x01PL\r" + "\x01OI\r";
-const std::string kSetupBeforeReopen = std::string("\x01R\r") +
-                                       "\x01"
-                                       "AD\r" +
-                                       "\x01PN81\r";
 const std::string kIdentity = "\x01Q10123\r";
 
 inline std::string msg(const Variant& v, const std::string& text)
@@ -64,7 +59,7 @@ inline std::vector<tcflag_t> charSizes(const std::string& device)
     return sizes;
 }
 
-TEST_P(MicroTouchAsciiTest, SetupCommandsInOrderThenIdentityIsLogged)
+TEST_P(MicroTouchAsciiTest, SetupIsLoggedAndThePortSwitchedThenIdentityIsLogged)
 {
     const Variant v = GetParam();
     for (int carrier : {0, TIOCM_CAR}) {
@@ -74,29 +69,14 @@ TEST_P(MicroTouchAsciiTest, SetupCommandsInOrderThenIdentityIsLogged)
         ScriptedController controller(h.line(), {Rule{"\x01OI\r", {kIdentity}}});
         auto handler = h.create();
         ASSERT_TRUE(handler);
-        if (!v.fullSetup) {
-            for (int i = 0; i < 100 && controller.received().size() < 3; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_EQ(controller.received(), "\x01R\r");
+        if (v.setup == kResetOnly) {
             EXPECT_EQ(log.levelOf(msg(v, "reset")), "Diag");
             EXPECT_FALSE(log.contains("detected"));
+            EXPECT_TRUE(LineInterposer::modemCalls(h.device()).empty());
+            EXPECT_EQ(charSizes(h.device()), std::vector<tcflag_t>{CS8});
             continue;
         }
-        const bool reopened = !v.carrierGated || carrier != 0;
-        // Where the port is reopened, the framework flushes the new descriptor; on a pty that
-        // discards what the controller side had not read yet (a real line sends it before
-        // close returns). So before the reopen only a prefix of the commands may be seen;
-        // everything after it must arrive whole and in order.
-        const std::string got = controller.received();
-        if (reopened) {
-            const std::string post = kSetup.substr(kSetupBeforeReopen.size());
-            ASSERT_GE(got.size(), post.size()) << got;
-            EXPECT_EQ(got.substr(got.size() - post.size()), post);
-            const std::string before = got.substr(0, got.size() - post.size());
-            EXPECT_EQ(kSetupBeforeReopen.compare(0, before.size(), before), 0) << before;
-        } else {
-            EXPECT_EQ(got, kSetup);
-        }
+        const bool reopened = v.eightN1 == kAlwaysTo8N1 || carrier != 0;
         for (const char* step : {"reset", "autobaud disabled", "forcing 8N1 mode", "format tablet",
                                  "mode stream", "parameter lock"})
             EXPECT_EQ(log.levelOf(msg(v, step)), "Diag") << step;
@@ -131,7 +111,7 @@ struct IdentityCase {
 TEST_P(MicroTouchAsciiTest, IdentityReplies)
 {
     const Variant v = GetParam();
-    if (!v.fullSetup)
+    if (v.setup == kResetOnly)
         GTEST_SKIP() << "the pen handler asks for no identity";
     const IdentityCase cases[] = {
         {"whole", {kIdentity}, "panel firmware v01.23", "detected SMT3 or SMT3R"},
@@ -187,8 +167,8 @@ TEST_P(MicroTouchAsciiTest, ReportsAreFramedAndDecoded)
     ASSERT_TRUE(h.finish(reader));
     const auto reports = h.sink().reports();
     ASSERT_EQ(reports.size(), 3u);
-    const GfPoint a = v.xSecond ? GfPoint(544, 272) : GfPoint(272, 544);
-    const GfPoint b = v.xSecond ? GfPoint(0, 0x017F) : GfPoint(0x017F, 0);
+    const GfPoint a = v.x == kXSecond ? GfPoint(544, 272) : GfPoint(272, 544);
+    const GfPoint b = v.x == kXSecond ? GfPoint(0, 0x017F) : GfPoint(0x017F, 0);
     EXPECT_TRUE(reports[0].down);
     EXPECT_EQ(reports[0].raw, a);
     EXPECT_TRUE(reports[1].down);
@@ -208,3 +188,14 @@ TEST_P(MicroTouchAsciiTest, NullPacketIsNoTouch)
 }
 
 }  // namespace microtouch_tests
+
+// The conformance suite and the family's behaviour for one plug-in, described by the values
+// above.
+#define TP_MICROTOUCH_ASCII_TESTS(Plugin, setup, eightN1, x)                          \
+    using tp::testkit::SerialConformance;                                             \
+    TP_SERIAL_CONFORMANCE(Plugin, tp::testkit::Op::inSync);                           \
+    namespace microtouch_tests {                                                      \
+    INSTANTIATE_TEST_SUITE_P(Plugin, MicroTouchAsciiTest,                             \
+                             ::testing::Values(Variant{#Plugin, setup, eightN1, x})); \
+    }                                                                                 \
+    static_assert(true)

@@ -1,37 +1,71 @@
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "contract/ZorlanTouchHandler.h"
 #include "serial/MicroTouchCommon/FormatTablet.h"
-#include "serial/MicroTouchCommon/MicroTouchCommands.h"
 #include "serial/MicroTouchCommon/MicroTouchIdentity.h"
-#include "serial/MTSX112Base/SX112Protocol.h"
+#include "serial/SerialLine/testing/ScriptedController.h"
+#include "sim/testkit/SerialPluginHarness.h"
 
 namespace {
 
-std::string bytes(const microtouch::Command& c) { return std::string(c.bytes, c.length); }
+using serial_test::Rule;
+using serial_test::ScriptedController;
 
-TEST(MicroTouchCommands, AreSohLettersCr)
+// What each member writes to its port during set-up, byte for byte and in order, as the
+// controller receives it; the bytes are written out by hand. Where the port is reopened at
+// 8N1, the framework flushes the new descriptor, and on a pty that discards what the
+// controller side had not read yet (a real line sends it before close returns): before the
+// reopen only a prefix of the commands may be seen, everything after it must arrive whole.
+TEST(MicroTouchSetup, CommandsOnTheWireInOrder)
 {
-    using namespace microtouch;
+    const std::string before =
+        "\x01R\r\x01"
+        "AD\r\x01PN81\r";
+    const std::string after =
+        "\x01"
+        "FT\r\x01MS\r\x01PL\r\x01OI\r";
     const struct {
-        Command command;
-        const char* wire;
+        const char* plugin;
+        int carrier;
+        bool reopened;
+        std::string wire;
     } cases[] = {
-        {kReset, "\x01R\r"},
-        {kAutobaudDisable,
-         "\x01"
-         "AD\r"},
-        {kEightN1, "\x01PN81\r"},
-        {kFormatTablet,
-         "\x01"
-         "FT\r"},
-        {kModeStream, "\x01MS\r"},
-        {kParameterLock, "\x01PL\r"},
-        {kOutputIdentity, "\x01OI\r"},
+        {"MicroTouchHandler", 0, true, before + after},
+        {"MicroTouchHandler", TIOCM_CAR, true, before + after},
+        {"MicroTouchMT3000Handler", 0, false, before + after},
+        {"MicroTouchMT3000Handler", TIOCM_CAR, true, before + after},
+        {"SyncMaster173vHandler", 0, false, before + after},
+        {"SyncMaster173vHandler", TIOCM_CAR, true, before + after},
+        {"MicroTouchPenHandler", 0, false, "\x01R\r"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(bytes(c.command), c.wire);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.plugin) + (c.carrier ? " with carrier" : " without carrier"));
+        tp::testkit::SerialPluginHarness h(c.plugin, c.carrier);
+        ScriptedController controller(h.line(), {Rule{"\x01OI\r", {"\x01Q10123\r"}}});
+        auto handler = h.create();
+        ASSERT_TRUE(handler);
+        // The whole dialogue waits for the identity reply; the pen's reset may still be on
+        // its way to the controller.
+        const std::string whole = c.reopened ? after : c.wire;
+        std::string got = controller.received();
+        for (int i = 0; i < 200 && got.size() < whole.size(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            got = controller.received();
+        }
+        if (!c.reopened) {
+            EXPECT_EQ(got, c.wire);
+            continue;
+        }
+        ASSERT_GE(got.size(), after.size()) << got;
+        EXPECT_EQ(got.substr(got.size() - after.size()), after);
+        const std::string seen = got.substr(0, got.size() - after.size());
+        EXPECT_EQ(before.compare(0, seen.size(), seen), 0) << seen;
+    }
 }
 
 TEST(FormatTablet, DecodesStatusAndCombinesBytesBy256)
@@ -91,27 +125,6 @@ TEST(MicroTouchIdentity, ModelAndVersionFromReply)
                 EXPECT_EQ(id.digits[i], c.digits[i]);
         }
     }
-}
-
-TEST(SX112Protocol, CommandsOfEveryLengthAreFramedWhole)
-{
-    EXPECT_EQ(sx112::frameCommand("R"), "\x01R\r");
-    EXPECT_EQ(sx112::frameCommand("PF"), "\x01PF\r");
-    const std::string longest(sx112::kMaxNameLength, 'Z');  // SOH + 16 letters + CR
-    EXPECT_EQ(sx112::frameCommand(longest.c_str()), "\x01" + longest + "\r");
-}
-
-TEST(SX112Protocol, ReportFields)
-{
-    const unsigned char touch[] = {0xC0, 0x50, 0x12, 0x60, 0x34};
-    EXPECT_TRUE(sx112::startsPacket(touch));
-    EXPECT_TRUE(sx112::touching(touch));
-    EXPECT_EQ(sx112::x(touch), 0x125);
-    EXPECT_EQ(sx112::y(touch), 0x346);
-    const unsigned char corner[] = {0x80, 0xF0, 0xFF, 0x00, 0x00};
-    EXPECT_FALSE(sx112::touching(corner));
-    EXPECT_EQ(sx112::x(corner), 4095);
-    EXPECT_EQ(sx112::y(corner), 0);
 }
 
 }  // namespace
