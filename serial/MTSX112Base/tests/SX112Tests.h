@@ -1,6 +1,10 @@
 #pragma once
 // Behaviour of the SX112 plug-ins through a pty and the real plug-in file; each of the three
-// test programs instantiates it with its class and touch-mode command.
+// test programs instantiates it with its class and touch-mode command:
+//
+//   TP_SX112_TESTS(MicroTouchSX112POHandler, "PO", "Pen only");
+//
+// Commands, replies and log lines are written out by hand here.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,7 @@
 #include "contract/ZorlanTouchHandler.h"
 #include "serial/SerialLine/testing/ScriptedController.h"
 #include "sim/testkit/LogCapture.h"
+#include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
 
 namespace sx112_tests {
@@ -32,6 +37,19 @@ const std::string kAck =
     "0\r";
 
 inline std::string frame(const std::string& letters) { return "\x01" + letters + "\r"; }
+
+// The fixed numbers the dialogue's log lines carry after the module name.
+constexpr int kInitialising = 107;
+constexpr int kSent = 174;
+constexpr int kReceived = 191;
+constexpr int kReplyTimedOut = 313;
+constexpr int kUnexpectedLength = 338;
+
+// One line of the dialogue's log: "\tMicroTouchSX112Base[<number>]:  <text>".
+inline std::string logLine(int number, const std::string& text)
+{
+    return "\tMicroTouchSX112Base[" + std::to_string(number) + "]:  " + text;
+}
 
 // A controller that answers every command; `identity` is the reply to "OI" in pieces.
 inline std::vector<Rule> answering(const Variant& v, std::vector<std::string> identity)
@@ -70,17 +88,17 @@ TEST_P(SX112Test, EachCommandWaitsForTheReplyToThePreviousOne)
         EXPECT_TRUE(init(*handler));
         EXPECT_EQ(controller.received(), frame("R") + frame("DX") + frame("OI") + frame("FT") +
                                              frame("MS") + frame(v.mode));
-        EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[107]:  Initializing the SX112 controller..."),
+        EXPECT_EQ(log.levelOf(logLine(kInitialising, "Initializing the SX112 controller...")),
                   "Diag");
-        EXPECT_EQ(log.levelOf("\tMicroTouchSX112Base[174]:  Sent:  'OI' (Output Identity)."),
+        EXPECT_EQ(log.levelOf(logLine(kSent, "Sent:  'OI' (Output Identity).")), "Diag");
+        EXPECT_EQ(log.levelOf(logLine(
+                      kSent, std::string("Sent:  '") + v.mode + "' (" + v.description + ").")),
                   "Diag");
-        EXPECT_EQ(log.levelOf(std::string("\tMicroTouchSX112Base[174]:  Sent:  '") + v.mode +
-                              "' (" + v.description + ")."),
-                  "Diag");
-        EXPECT_EQ(log.count("\tMicroTouchSX112Base[191]:  Received:  '\x01Q10123'"), 1u);
-        EXPECT_EQ(log.count("\tMicroTouchSX112Base[191]:  Received:  '\x01"
-                            "0'"),
-                  5u);
+        EXPECT_EQ(log.count(logLine(kReceived, "Received:  '\x01Q10123'")), 1u);
+        EXPECT_EQ(log.count(logLine(kReceived,
+                                    "Received:  '\x01"
+                                    "0'")),
+                  5u);  // every command but the identity
         EXPECT_FALSE(log.contains("Expected response length"));
     }
 }
@@ -97,7 +115,7 @@ TEST_P(SX112Test, ShortReplyIsWarnedAndTheDialogueGoesOn)
     ASSERT_TRUE(handler);
     EXPECT_TRUE(init(*handler));
     EXPECT_EQ(log.levelOf(
-                  "\tMicroTouchSX112Base[338]:  Expected response length to be 3.  Got 2 instead."),
+                  logLine(kUnexpectedLength, "Expected response length to be 3.  Got 2 instead.")),
               "WARN");
     EXPECT_EQ(controller.answered(), 6u);
 }
@@ -116,10 +134,9 @@ TEST_P(SX112Test, SilentControllerTimesOutAfterTheFirstCommand)
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
     EXPECT_LT(waited, std::chrono::milliseconds(5000));
     EXPECT_EQ(controller.received(), frame("R"));
-    EXPECT_TRUE(log.contains("\tMicroTouchSX112Base[174]:  Sent:  'R' (Reset)."));
+    EXPECT_TRUE(log.contains(logLine(kSent, "Sent:  'R' (Reset).")));
     EXPECT_EQ(
-        log.levelOf(
-            "\tMicroTouchSX112Base[313]:  Timed out waiting for response to command 'Reset'."),
+        log.levelOf(logLine(kReplyTimedOut, "Timed out waiting for response to command 'Reset'.")),
         "ERROR");
 }
 
@@ -144,3 +161,14 @@ TEST_P(SX112Test, ReportsAreFramedAndDecoded)
 }
 
 }  // namespace sx112_tests
+
+// The conformance suite and the family's behaviour for one plug-in: its class, the letters
+// of its touch-mode command and the command's text in the log.
+#define TP_SX112_TESTS(Plugin, mode, description)                                     \
+    using tp::testkit::SerialConformance;                                             \
+    TP_SERIAL_CONFORMANCE(Plugin, tp::testkit::Op::inSync);                           \
+    namespace sx112_tests {                                                           \
+    INSTANTIATE_TEST_SUITE_P(Plugin, SX112Test,                                       \
+                             ::testing::Values(Variant{#Plugin, mode, description})); \
+    }                                                                                 \
+    static_assert(true)
