@@ -29,17 +29,27 @@ uint8_t DeviceDescriptors::maxPacketSize0() const
 bool parseConfiguration(const Bytes& config, std::vector<InterfaceInfo>& interfaces)
 {
     interfaces.clear();
-    if (config.size() < 9 || config[1] != kDescConfiguration)
+    if (config.size() < 9 || config[0] < 9 || config[1] != kDescConfiguration)
         return false;
-    // wTotalLength bounds the walk as much as the bytes at hand do.
-    const size_t total = std::min<size_t>(config.size(), le16(config, 2));
+    // wTotalLength says how long the whole configuration is: bytes beyond it are not part of
+    // it, and a configuration that claims more than was sent is cut short. Either way the walk
+    // never leaves the bytes at hand.
+    const size_t claimed = le16(config, 2);
+    if (claimed < config[0])
+        return false;
+    const size_t total = std::min<size_t>(config.size(), claimed);
     InterfaceInfo* current = nullptr;
     for (size_t at = 0; at < total;) {
         const size_t length = config[at];
         if (length < 2 || at + length > total)
             return false;
         const uint8_t type = config[at + 1];
-        if (type == kDescInterface && length >= 9) {
+        // The descriptors the walk reads fields of must be whole: a short one would lend its
+        // endpoints to the interface before it, or be read past its end.
+        if ((type == kDescInterface && length < 9) || (type == kDescHid && length < 9) ||
+            (type == kDescEndpoint && length < 7))
+            return false;
+        if (type == kDescInterface) {
             InterfaceInfo i;
             i.offset = at;
             i.number = config[at + 2];
@@ -49,13 +59,13 @@ bool parseConfiguration(const Bytes& config, std::vector<InterfaceInfo>& interfa
             i.protocol = config[at + 7];
             interfaces.push_back(i);
             current = &interfaces.back();
-        } else if (type == kDescHid && current && length >= 9) {
+        } else if (type == kDescHid && current) {
             current->hidOffset = at;
             // The class descriptors follow in threes; the report descriptor's length with it.
             for (size_t d = at + 6; d + 2 < at + length; d += 3)
                 if (config[d] == kDescHidReport)
                     current->reportLength = le16(config, d + 1);
-        } else if (type == kDescEndpoint && current && length >= 7) {
+        } else if (type == kDescEndpoint && current) {
             EndpointInfo e;
             e.offset = at;
             e.address = config[at + 2];
@@ -65,7 +75,7 @@ bool parseConfiguration(const Bytes& config, std::vector<InterfaceInfo>& interfa
         }
         at += length;
     }
-    return true;
+    return claimed <= config.size();
 }
 
 DeviceDescriptors hidDevice(uint16_t vendor, uint16_t product, const Bytes& reportDescriptor,

@@ -4,8 +4,9 @@
 // What the host's USB device layer fetched from a device when it was enumerated, bytes as
 // the device sent them, and the walk over a configuration descriptor.
 //
-// Every walk is bounded by the bytes at hand: a descriptor that claims more than it holds,
-// or a length of 0, ends the walk (false) without reading past the end.
+// Every walk is bounded by the bytes at hand: a descriptor that claims more than it holds, a
+// length of 0 or 1, an interface, HID or endpoint descriptor too short for its fields, or a
+// wTotalLength beyond the bytes sent, ends the walk (false) without reading past the end.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -61,7 +62,7 @@ struct InterfaceInfo {
 
 // The interfaces of a configuration descriptor, with their endpoints and HID descriptors.
 // False when the bytes are not a whole configuration (the interfaces found before the
-// fault are still returned).
+// fault are still returned). Bytes beyond wTotalLength are not part of the configuration.
 bool parseConfiguration(const Bytes& configuration, std::vector<InterfaceInfo>& interfaces);
 
 // A device with one HID interface, as a recording or a simple emulator describes it: the
