@@ -14,6 +14,7 @@ bool DriverMap::load(const std::string& path, std::string* error)
             *error = "cannot read " + path;
         return false;
     }
+    std::map<std::string, int> lineOf;  // where each name of this file was mapped
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t hash = line.find('#');
@@ -25,6 +26,14 @@ bool DriverMap::load(const std::string& path, std::string* error)
             if (error)
                 *error = path + ":" + std::to_string(number) +
                          ": expected '<table name> <plug-in> [# reason]'";
+            return false;
+        }
+        // A second line for a name would silently override the first one's choice.
+        const auto first = lineOf.emplace(name, number);
+        if (!first.second) {
+            if (error)
+                *error = path + ":" + std::to_string(number) + ": " + name +
+                         " is mapped twice (line " + std::to_string(first.first->second) + ")";
             return false;
         }
         m_plugins[name] = plugin;

@@ -18,8 +18,8 @@ class DriverMap {
 public:
     static const char* fileName() { return "touch-driver-plugins.map"; }
 
-    // Reads `path`. False with one line in *error (naming the line) when it cannot be read or
-    // a line is not "<name> <plug-in> [# reason]".
+    // Reads `path`. False with one line in *error (naming the line) when it cannot be read, a
+    // line is not "<name> <plug-in> [# reason]" or names a table name a second time.
     bool load(const std::string& path, std::string* error);
     void add(const std::string& tableName, const std::string& plugin);
 
