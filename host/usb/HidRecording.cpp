@@ -124,8 +124,10 @@ bool parseHidRecording(const std::string& text, HidRecording& recording, std::st
         }
     }
     if (!haveIds || !haveDescriptor) {
-        number = 0;
-        return fail(haveIds ? "no 'R:' line (report descriptor)" : "no 'I:' line (device ids)");
+        // A fault of the whole recording, not of one line.
+        if (error)
+            *error = haveIds ? "no 'R:' line (report descriptor)" : "no 'I:' line (device ids)";
+        return false;
     }
     return true;
 }
@@ -142,8 +144,12 @@ bool readHidRecording(const std::string& path, HidRecording& recording, std::str
     text << in.rdbuf();
     if (parseHidRecording(text.str(), recording, error))
         return true;
-    if (error)
-        *error = path + ":" + error->substr(5);  // "line N: ..." -> "path:N: ..."
+    if (error) {
+        const std::string line = "line ";
+        *error = error->compare(0, line.size(), line) == 0
+                     ? path + ":" + error->substr(line.size())  // "line N: ..." -> "path:N: ..."
+                     : path + ": " + *error;
+    }
     return false;
 }
 

@@ -32,11 +32,13 @@ struct HidRecording {
     std::vector<RecordedReport> reports;
 };
 
-// Parses `text`. False with one line in *error naming the line number ("line 7: ...") when a
-// line is malformed, or when the recording has no I: or R: line for device 0.
+// Parses `text`. False with one line in *error: naming the line number ("line 7: ...") when a
+// line is malformed, or saying what is missing when the recording has no I: or R: line for
+// device 0.
 bool parseHidRecording(const std::string& text, HidRecording& recording, std::string* error);
 
-// Reads and parses the file at `path`; *error starts with the path.
+// Reads and parses the file at `path`; *error starts with the path ("path:7: ...",
+// "path: no 'I:' line ...", "path: cannot read").
 bool readHidRecording(const std::string& path, HidRecording& recording, std::string* error);
 
 }  // namespace usb

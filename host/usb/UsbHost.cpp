@@ -1,6 +1,9 @@
 #include "host/usb/UsbHost.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,8 +32,9 @@ int32_t nextDeviceId()
 }
 
 // The table's driver for the device: by its descriptors where it has them, else by its ids.
+// *known: whether the table has a row for it (else the driver is the table's default).
 std::string chooseDriver(ZorlanSupportedTouchDrivers& table, const DeviceDescriptors& d,
-                         const PortRecord& record)
+                         const PortRecord& record, bool* known)
 {
     const uint16_t vendor = d.vendor(), product = d.product();
     const unsigned char* dd = d.device.size() >= PHUB_DEVICE_DESC_SIZE ? d.device.data() : nullptr;
@@ -44,6 +48,7 @@ std::string chooseDriver(ZorlanSupportedTouchDrivers& table, const DeviceDescrip
     if (row < 0)
         row = table.findDevice(vendor, product, nullptr, nullptr);
     const char* driver = row >= 0 ? table.getDriver(row) : table.getDefaultDriver();
+    *known = row >= 0;
     if (row < 0)
         Logger::Instance()->DiagnosticString(
             oidInput, 1, "usb: %04x:%04x is not in the touch-driver table; default driver %s",
@@ -106,7 +111,11 @@ std::unique_ptr<UsbDevice> attach(const DeviceDescriptors& descriptors, const st
 
     // The layer's raw device: the id, the port record and a descriptor of its own on the node
     // (control transfers), with the string descriptors fetched at enumeration.
-    device->m_rawFd = open(node.c_str(), O_RDWR);
+    device->m_rawFd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+    if (device->m_rawFd < 0) {
+        setError(error, "cannot open " + node + ": " + strerror(errno));
+        return nullptr;
+    }
     device->m_raw.reset(new ZorlanRawUSBDevice(nextDeviceId(), record.port(), device->m_rawFd));
     for (const auto& s : descriptors.strings)
         device->m_raw->setStringDescriptor(s.first, s.second.data(), s.second.size());
@@ -125,8 +134,15 @@ std::unique_ptr<UsbDevice> attach(const DeviceDescriptors& descriptors, const st
 
     const std::string dir = options.pluginDir.empty() ? defaultPluginDir() : options.pluginDir;
     std::string plugin = options.plugin;
+    std::string choice;  // the table's choice, for errors about its plug-in
     if (plugin.empty()) {
-        device->m_driver = chooseDriver(*table, descriptors, record);
+        bool known = false;
+        device->m_driver = chooseDriver(*table, descriptors, record, &known);
+        char ids[16];
+        snprintf(ids, sizeof ids, "%04x:%04x", descriptors.vendor(), descriptors.product());
+        choice = known ? std::string(ids) + ": driver " + device->m_driver + ": "
+                       : std::string(ids) + " is not in the touch-driver table; default driver " +
+                             device->m_driver + ": ";
         DriverMap map;
         const std::string mapPath =
             options.driverMap.empty() ? dir + "/" + DriverMap::fileName() : options.driverMap;
@@ -141,18 +157,21 @@ std::unique_ptr<UsbDevice> attach(const DeviceDescriptors& descriptors, const st
                 device->m_driver.c_str(), plugin.c_str());
         }
         if (plugin.empty()) {
-            setError(error, "no plug-in for driver " + device->m_driver + " in " + mapPath);
+            setError(error,
+                     choice + "neither it nor the default driver has a plug-in in " + mapPath);
             return nullptr;
         }
     }
     table.reset();
 
-    device->m_plugin = Plugin::load(plugin, dir, error);
-    if (!device->m_plugin)
+    std::string why;
+    device->m_plugin = Plugin::load(plugin, dir, &why);
+    if (device->m_plugin)
+        device->m_owned = device->m_plugin->createUSBTouchHandler(node.c_str(), &why);
+    if (!device->m_owned) {
+        setError(error, choice + why);
         return nullptr;
-    device->m_owned = device->m_plugin->createUSBTouchHandler(node.c_str(), error);
-    if (!device->m_owned)
-        return nullptr;
+    }
     device->m_handler = dynamic_cast<ZorlanTouchHandler*>(device->m_owned.get());
     if (!device->m_handler) {
         setError(error, plugin + ": the handler is not a touch handler of this host");

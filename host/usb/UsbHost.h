@@ -80,8 +80,10 @@ private:
 };
 
 // Plugs in the device described by `descriptors`, whose node is `node`. Null with one line
-// in *error when no plug-in can serve it: the table or the map cannot be read, the plug-in
-// cannot be loaded or is not a USB plug-in, its factory fails. A handler that refuses the
+// in *error when no plug-in can serve it: the node cannot be opened, the table or the map
+// cannot be read, the plug-in cannot be loaded or is not a USB plug-in, its factory fails.
+// An error about the plug-in the table chose starts with the device's ids and the driver
+// ("1234:5678 is not in the touch-driver table; default driver ...: "). A handler that refuses the
 // binding is still returned (bound() false), as the panel's host keeps it too.
 std::unique_ptr<UsbDevice> attach(const DeviceDescriptors& descriptors, const std::string& node,
                                   const AttachOptions& options, std::string* error);
