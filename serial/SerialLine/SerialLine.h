@@ -2,6 +2,10 @@
 // Small line helpers shared by the serial handlers that talk to their controller directly
 // during set-up: the millisecond delay, bounded waits for a reply, and the raw
 // reconfiguration used when a controller is moved to another speed.
+//
+// Every pause and wait here is one select() or poll() call, so a test program can serve them
+// from a clock it drives (sim/testkit/TestClock.h) instead of sleeping. The only other clock
+// they read is the steady one that resumes a wait a signal cut short.
 #include <cstddef>
 #include <termios.h>
 

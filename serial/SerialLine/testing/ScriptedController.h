@@ -6,6 +6,10 @@
 // consumed), then answers with its pieces, a short pause between them (so a reply can be
 // split across reads). A rule with a speed answers only while the line runs at that speed;
 // a trigger seen at another speed is passed over. Rules fire in order, each once.
+//
+// The controller keeps its line quiet for driven time (sim/testkit/TestClock.h): it is busy
+// from the moment it has bytes to read until it has written whatever they make it answer, so
+// a handler waiting for a reply that will never come stops waiting at once.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "sim/controllers/PtyLine.h"
+#include "sim/testkit/TestClock.h"
 
 namespace serial_test {
 
@@ -40,6 +45,7 @@ public:
           // a real line does not: holding one open keeps a handler's close and reopen honest.
           m_keepOpen(open(line.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)),
           m_rules(std::move(rules)),
+          m_quiet(line.slavePath(), line.masterFd()),
           m_thread([this] { run(); })
     {
     }
@@ -69,9 +75,11 @@ private:
             pollfd p{m_line.masterFd(), POLLIN, 0};
             if (poll(&p, 1, 5) <= 0)
                 continue;
+            m_quiet.setBusy(true);
             char buf[256];
             const ssize_t n = read(m_line.masterFd(), buf, sizeof buf);
             if (n <= 0) {  // the handler has the port closed for a moment
+                m_quiet.setBusy(false);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
@@ -96,6 +104,7 @@ private:
                 }
                 ++m_next;
             }
+            m_quiet.setBusy(false);
         }
     }
 
@@ -114,6 +123,7 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     std::string m_received;
+    tp::testkit::QuietLine m_quiet;
     std::thread m_thread;
 };
 

@@ -1,8 +1,8 @@
 // The SMART plug-in through a pty, the line interposer and the real plug-in file. Frames are
 // written out by hand; sc6 frames carry the sum of bytes 1..4 in bytes 0 (low) and 5 (high).
 //
-// The handler's pauses (select on no descriptors) are taken over here: each is recorded and
-// returns at once, so the two-second RTS pulse train costs nothing and can be checked exactly.
+// The handler's pauses run on driven time: each returns at once and is recorded, so the
+// two-second RTS pulse train costs nothing and can be checked exactly.
 
 #include "contract/ZorlanTouchHandler.h"
 #include "serial/PassThroughCommon/testing/Touches.h"
@@ -12,31 +12,11 @@
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
+#include "sim/testkit/TestClock.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <termios.h>
-
-namespace {
-std::mutex g_pauseLock;
-std::vector<long> g_pausesMs;
-}  // namespace
-
-extern "C" int select(int nfds, fd_set* __restrict r, fd_set* __restrict w, fd_set* __restrict e,
-                      struct timeval* __restrict tv)
-{
-    if (nfds == 0 && !r && !w && !e && tv) {
-        std::lock_guard<std::mutex> g(g_pauseLock);
-        g_pausesMs.push_back(static_cast<long>(tv->tv_sec) * 1000 + tv->tv_usec / 1000);
-        return 0;
-    }
-    using Real = int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
-    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "select"));
-    return real(nfds, r, w, e, tv);
-}
 
 using tp::testkit::SerialConformance;
 TP_SERIAL_CONFORMANCE(SmartTechTouchHandler, tp::testkit::Op::inPassPCSync);
@@ -48,7 +28,15 @@ using tp::testkit::LineInterposer;
 using tp::testkit::LogCapture;
 using tp::testkit::ReaderThread;
 using tp::testkit::SerialPluginHarness;
+using tp::testkit::TestClock;
 using namespace std::chrono_literals;
+
+// Every test of this program, the conformance suite's too, runs on driven time.
+struct DrivenTimeEverywhere : ::testing::Environment {
+    void SetUp() override { TestClock::setDriven(true); }
+    void TearDown() override { TestClock::setDriven(false); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DrivenTimeEverywhere);
 
 constexpr const char* kPlugin = "SmartTechTouchHandler";
 
@@ -73,14 +61,6 @@ Bytes join(std::initializer_list<Bytes> parts)
     for (const Bytes& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
-}
-
-std::vector<long> takePauses()
-{
-    std::lock_guard<std::mutex> g(g_pauseLock);
-    std::vector<long> p;
-    p.swap(g_pausesMs);
-    return p;
 }
 
 struct ModemSummary {
@@ -135,7 +115,7 @@ struct Synced {
     {
         if (!handler)
             return;
-        takePauses();
+        TestClock::takePauses();
         reader = std::make_unique<ReaderThread>(*handler);
         EXPECT_EQ(h.line().receiveExactly(6, 5000ms), kSc6Command);
         h.line().send(kSc6Answer);
@@ -190,7 +170,7 @@ TEST(SmartTechTouchHandler, Sc6ControllerIsFoundWithTheRtsPulseTrain)
     const ModemSummary m = modem(s.h.device());
     EXPECT_EQ(m.dtrDrops, 1);
     EXPECT_EQ(m.rts, pulseTrain());
-    EXPECT_EQ(takePauses(), std::vector<long>(10, 200));
+    EXPECT_EQ(TestClock::takePauses(), std::vector<long>(10, 200));
     const auto settings = LineInterposer::settings(s.h.device());
     ASSERT_FALSE(settings.empty());
     EXPECT_EQ(settings.back().action, TCSANOW);
@@ -233,7 +213,7 @@ TEST(SmartTechTouchHandler, Sc4ControllerIsFoundAfterSc6FailsAndKept)
     EXPECT_EQ(settings.back().tio.c_cflag & ~static_cast<tcflag_t>(CBAUD),
               static_cast<tcflag_t>(CS8 | CSTOPB | CREAD | PARENB | PARODD | CLOCAL));
     EXPECT_EQ(settings.back().action, TCSANOW);
-    takePauses();
+    TestClock::takePauses();
     // sc4 frames are accepted but carry nothing this handler reports.
     h.line().send(join({kSc4Command, kSc4Command}));
     ASSERT_TRUE(h.line().waitConsumed());
@@ -242,7 +222,7 @@ TEST(SmartTechTouchHandler, Sc4ControllerIsFoundAfterSc6FailsAndKept)
     EXPECT_EQ(h.line().receiveExactly(6, 5000ms), kSc4Command);
     h.line().send(kSc4Command);
     ASSERT_TRUE(h.line().waitConsumed());
-    EXPECT_TRUE(takePauses().empty());
+    EXPECT_TRUE(TestClock::takePauses().empty());
     EXPECT_EQ(modem(h.device()).dtrDrops, 2);
     EXPECT_EQ(modem(h.device()).rts, pulseTrain());
     ASSERT_TRUE(h.finish(reader));

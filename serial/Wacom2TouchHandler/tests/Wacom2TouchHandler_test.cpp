@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <dlfcn.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/time.h>
 #include <termios.h>
 #include <thread>
 #include <vector>
@@ -17,26 +14,10 @@
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
+#include "sim/testkit/TestClock.h"
 
 using tp::testkit::SerialConformance;
 TP_SERIAL_CONFORMANCE(Wacom2TouchHandler, tp::testkit::Op::inPassSync);
-
-// The handler reads the time of day; the tests set it. -1: the real clock.
-namespace {
-std::atomic<long> g_fakeSeconds{-1};
-}
-
-extern "C" int gettimeofday(struct timeval* __restrict tv, void* __restrict tz) noexcept
-{
-    if (g_fakeSeconds >= 0) {
-        tv->tv_sec = g_fakeSeconds;
-        tv->tv_usec = 0;
-        return 0;
-    }
-    using Real = int (*)(struct timeval*, void*);
-    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "gettimeofday"));
-    return real(tv, tz);
-}
 
 namespace {
 
@@ -75,10 +56,11 @@ speed_t lastSpeed(const std::string& device)
     return s.empty() ? 0 : s.back().outputSpeed();
 }
 
+// The time of day the handler reads, set by the test.
 struct FakeClock {
-    explicit FakeClock(long s) { g_fakeSeconds = s; }
-    ~FakeClock() { g_fakeSeconds = -1; }
-    void set(long s) { g_fakeSeconds = s; }
+    explicit FakeClock(long s) { set(s); }
+    ~FakeClock() { tp::testkit::TestClock::clearTimeOfDay(); }
+    void set(long s) { tp::testkit::TestClock::setTimeOfDay(s); }
 };
 
 TEST(WacomProtocol, PacketFields)
@@ -124,8 +106,10 @@ TEST(WacomProtocol, FollowsThePcsSpeedCommandsAcrossBlocks)
     EXPECT_EQ(wacom::followPcBlock(nullptr, 5, pending), R::None);
 }
 
+// The handler's pauses (after a reset, around a detach) run on driven time.
 class Wacom2Test : public ::testing::Test {
 protected:
+    tp::testkit::DrivenTime driven;
     tp::testkit::LogCapture log;
     tp::testkit::SerialPluginHarness h{"Wacom2TouchHandler"};
     ScriptedController controller{h.line(), {}};
