@@ -81,6 +81,12 @@ bool parsePcScript(const std::string& text, std::vector<PcRequest>& requests, st
         }
         if (r.data.size() > LECB_DATA_SIZE)
             return fail("more data than a request block holds (1024 bytes)");
+        // Data that would not be sent is a mistake in the script, not something to drop.
+        if (!r.data.empty() && (r.setup.bmRequestType & LECB_DIR_IN))
+            return fail("an IN request carries no data");
+        if (r.data.size() > r.setup.wLength)
+            return fail(std::to_string(r.data.size()) + " data bytes, more than wLength " +
+                        fields[4]);
         requests.push_back(r);
     }
     return true;
@@ -124,6 +130,8 @@ void EmulatedPc::served(const char* answerer)
 
 bool EmulatedPc::request(const PcRequest& r, Bytes* reply)
 {
+    if (reply)
+        reply->clear();  // a stall or no answer returns no data
     LECB block;
     memset(&block, 0, sizeof block);
     block.bmRequestType = r.setup.bmRequestType;

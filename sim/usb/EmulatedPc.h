@@ -9,7 +9,8 @@
 //   pc report <hex>        a report forwarded to the PC's interrupt endpoint
 //
 // A script has one request a line, all hex: bmRequestType bRequest wValue wIndex wLength
-// [OUT data bytes...]; '#' starts a comment.
+// [OUT data bytes...]; '#' starts a comment. An OUT request sends wLength bytes: those given,
+// then zeros; an IN request carries none.
 
 #include <atomic>
 #include <condition_variable>
@@ -44,6 +45,7 @@ public:
     void served(const char* answerer);
 
     // Sends one request, waits for its answer and prints its line. False when no answer came.
+    // *reply: the data of an acknowledged IN request, else empty.
     bool request(const PcRequest& request, Bytes* reply = nullptr);
     // GET_DESCRIPTOR of the device, the configuration (its first nine bytes, then whole) and
     // the HID report descriptor of every HID interface, then SET_IDLE on each.

@@ -144,6 +144,10 @@ bool isNode(const char* path)
     return p && strncmp(path, kNodePrefix, sizeof kNodePrefix - 1) == 0;
 }
 
+// Whether open() was given a mode. O_TMPFILE holds O_DIRECTORY's bit, so a directory opened
+// for reading must not count: its caller passed no third argument to take.
+bool takesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
 int openNode(const char* path)
 {
     Registry& r = registry();
@@ -322,7 +326,7 @@ int open(const char* path, int flags, ...)
         return tp::sim::usb::openNode(path);
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    const mode_t mode = tp::sim::usb::takesMode(flags) ? va_arg(ap, mode_t) : 0;
     va_end(ap);
     return real(path, flags, mode);
 }
@@ -334,7 +338,7 @@ int open64(const char* path, int flags, ...)
         return tp::sim::usb::openNode(path);
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    const mode_t mode = tp::sim::usb::takesMode(flags) ? va_arg(ap, mode_t) : 0;
     va_end(ap);
     return real(path, flags, mode);
 }
