@@ -4,6 +4,7 @@
 #include "contract/ZorlanTouchHandler.h"
 #include "sim/testkit/AllocationCounter.h"
 #include "sim/testkit/SerialPluginHarness.h"
+#include "sim/testkit/TestClock.h"
 
 #include <cstring>
 #include <functional>
@@ -78,9 +79,26 @@ const std::vector<DefaultCase>& inlineDefaults()
     return cases;
 }
 
-// Plays random bytes to the handler while a reader runs it, then hangs up.
-void playNoise(SerialPluginHarness& harness, ZorlanTouchHandler& handler, unsigned seed)
+// A handler on the suite's line. Nothing plays the controller, so nothing ever answers what
+// the handler sends: its waits for an answer (a constructor asking the controller who it is,
+// a reset waiting for its acknowledgement) end at once, on driven time.
+struct Unanswered {
+    DrivenTime driven;
+    SerialPluginHarness harness;
+    QuietLine quiet;
+
+    explicit Unanswered(const ConformanceCase& c)
+        : harness(c.plugin, c.inputLines), quiet(harness.device())
+    {
+    }
+};
+
+// Plays random bytes to the handler while a reader runs it, then hangs up. The line is busy
+// meanwhile: a handler waiting for more of the noise waits for real.
+void playNoise(Unanswered& line, ZorlanTouchHandler& handler, unsigned seed)
 {
+    SerialPluginHarness& harness = line.harness;
+    line.quiet.setBusy(true);
     ReaderThread reader(handler, &harness.line());
     std::mt19937 random(seed);
     for (int chunk = 0; chunk < 16; ++chunk) {
@@ -93,13 +111,15 @@ void playNoise(SerialPluginHarness& harness, ZorlanTouchHandler& handler, unsign
     harness.line().waitConsumed();
     harness.line().hangUp();
     reader.join();
+    line.quiet.setBusy(false);
 }
 
 }  // namespace
 
 TEST_P(SerialConformance, FactoryGivesAHandlerBoundToThePort)
 {
-    SerialPluginHarness harness(GetParam().plugin, GetParam().inputLines);
+    Unanswered line(GetParam());
+    SerialPluginHarness& harness = line.harness;
     auto handler = harness.create();
     ASSERT_TRUE(handler);
     EXPECT_TRUE(harness.plugin()->isSerial());
@@ -112,7 +132,8 @@ TEST_P(SerialConformance, FactoryGivesAHandlerBoundToThePort)
 
 TEST_P(SerialConformance, InlineDefaultsAnswerNotSupported)
 {
-    SerialPluginHarness harness(GetParam().plugin, GetParam().inputLines);
+    Unanswered line(GetParam());
+    SerialPluginHarness& harness = line.harness;
     auto handler = harness.create();
     ASSERT_TRUE(handler);
     for (const DefaultCase& c : inlineDefaults()) {
@@ -126,7 +147,8 @@ TEST_P(SerialConformance, InlineDefaultsAnswerNotSupported)
 
 TEST_P(SerialConformance, EnableAndDisable)
 {
-    SerialPluginHarness harness(GetParam().plugin, GetParam().inputLines);
+    Unanswered line(GetParam());
+    SerialPluginHarness& harness = line.harness;
     auto handler = harness.create();
     ASSERT_TRUE(handler);
     handler->disable();
@@ -139,7 +161,8 @@ TEST_P(SerialConformance, EnableAndDisable)
 
 TEST_P(SerialConformance, DeviceReadyAnswersEachPortsFlag)
 {
-    SerialPluginHarness harness(GetParam().plugin, GetParam().inputLines);
+    Unanswered line(GetParam());
+    SerialPluginHarness& harness = line.harness;
     auto handler = harness.create();
     ASSERT_TRUE(handler);
     for (int ready = 0; ready < 4; ++ready) {
@@ -161,16 +184,17 @@ TEST_P(SerialConformance, RandomBytesNeverCrashAndHangUpEndsReading)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        SerialPluginHarness harness(GetParam().plugin, GetParam().inputLines);
-        auto handler = harness.create();
+        Unanswered line(GetParam());
+        auto handler = line.harness.create();
         ASSERT_TRUE(handler);
-        playNoise(harness, *handler, seed);
+        playNoise(line, *handler, seed);
     }
 }
 
 TEST_P(SerialConformance, DeletingThroughInputHandlerRunsBothDestructors)
 {
-    SerialPluginHarness harness(GetParam().plugin, GetParam().inputLines);
+    Unanswered line(GetParam());
+    SerialPluginHarness& harness = line.harness;
     harness.create().reset();  // first use of the host's singletons allocates for good
     int liveBefore = HandlerRecord::liveHandlers();
     long leaked = 0;

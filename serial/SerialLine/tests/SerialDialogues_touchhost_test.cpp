@@ -87,7 +87,6 @@ TEST(TouchhostDialogues, PrintsTheTouchesOfEachPlugin)
             std::this_thread::sleep_for(10ms);
         EXPECT_EQ(controller.answered(), c.rules.size()) << "saw: " << controller.received();
         line.waitConsumed(5000ms);
-        std::this_thread::sleep_for(300ms);
         line.hangUp();
         std::string out;
         char buf[256];

@@ -10,6 +10,7 @@
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
+#include "sim/testkit/TestClock.h"
 
 using tp::testkit::SerialConformance;
 TP_SERIAL_CONFORMANCE(TouchKoTouchHandler, tp::testkit::Op::inSync);
@@ -20,6 +21,7 @@ using serial_test::Rule;
 using serial_test::ScriptedController;
 using tp::sim::Bytes;
 using tp::testkit::LineInterposer;
+using tp::testkit::TestClock;
 
 const std::string kIdentify = "\rdi\r";
 
@@ -64,43 +66,53 @@ struct HuntCase {
     std::vector<std::string> reply;  // pieces
     size_t identifies;               // identification commands sent
     std::vector<speed_t> speeds;     // line settings applied, the framework's open included
+    std::vector<long> pauses;        // after each speed change and each command, in ms
     const char* logged;              // a line the hunt must log
 };
 
+// The hunt runs on driven time: the pauses are recorded and the reply waits that nothing
+// answers end at once.
 TEST(TouchKoTouchHandler, SpeedHunt)
 {
+    tp::testkit::DrivenTime driven;
     const std::vector<speed_t> all = {B38400, B38400, B38400, B115200, B115200, B9600, B9600};
+    const std::vector<long> allPauses = {10, 100, 100, 10, 100, 100, 10, 100, 100};
     const HuntCase cases[] = {
         {"answers at 38400",
          B38400,
          {"PASS    "},
          1,
          {B38400, B38400, B38400},
+         {10, 100},
          "Read compare return value = 0x8"},
         {"answers at 115200",
          B115200,
          {"PASS    "},
          3,
          {B38400, B38400, B38400, B115200, B115200},
+         {10, 100, 100, 10, 100},
          "TouchKoTouchHandler: Panel switching to baud rate 115200"},
         {"p restarts the reply",
          B38400,
          {"ppass    "},
          1,
          {B38400, B38400, B38400},
+         {10, 100},
          "Read compare return value = 0x8"},
         {"reply split across reads",
          B38400,
          {"PA", "SS    "},
          1,
          {B38400, B38400, B38400},
+         {10, 100},
          "Read compare return value = 0x8"},
-        {"wrong letter", B38400, {"pasx"}, 6, all, "Init read data = 0x73 "},
-        {"reply stops half-way", B38400, {"pa"}, 6, all, "End of Data - length = 0x2"},
-        {"silent", B0, {}, 6, all, "TouchKoTouchHandler: read panel time out error"},
+        {"wrong letter", B38400, {"pasx"}, 6, all, allPauses, "Init read data = 0x73 "},
+        {"reply stops half-way", B38400, {"pa"}, 6, all, allPauses, "End of Data - length = 0x2"},
+        {"silent", B0, {}, 6, all, allPauses, "TouchKoTouchHandler: read panel time out error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        TestClock::takePauses();
         tp::testkit::LogCapture log;
         tp::testkit::SerialPluginHarness h("TouchKoTouchHandler");
         std::vector<Rule> rules;
@@ -112,6 +124,7 @@ TEST(TouchKoTouchHandler, SpeedHunt)
         EXPECT_TRUE(log.contains("TouchKoTouchHandler: Dynamic Load Version is v1.0"));
         EXPECT_EQ(occurrences(controller.received(), kIdentify), c.identifies);
         EXPECT_EQ(speedsSet(h.device()), c.speeds);
+        EXPECT_EQ(TestClock::takePauses(), c.pauses);
         EXPECT_TRUE(log.contains(c.logged));
         EXPECT_GE(handler->descriptor(), 0);
     }
@@ -119,6 +132,7 @@ TEST(TouchKoTouchHandler, SpeedHunt)
 
 TEST(TouchKoTouchHandler, ReportsAreFramedAndDecoded)
 {
+    tp::testkit::DrivenTime driven;
     tp::testkit::SerialPluginHarness h("TouchKoTouchHandler");
     ScriptedController controller(h.line(), {Rule{kIdentify, {"PASS    "}}});
     auto handler = h.create();
