@@ -5,8 +5,6 @@
 #include "serial/TouchFoilTouchHandler/TouchFoilSignal.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,9 +25,6 @@ TouchFoilTouchHandler::TouchFoilTouchHandler(const char* device)
       m_y(touchfoil::kNoPosition)
 {
     std::memset(m_baseline, 255, sizeof m_baseline);
-    const char* path = std::getenv("TP_TOUCHFOIL_SENSITIVITY_FILE");
-    std::snprintf(m_sensitivityPath, sizeof m_sensitivityPath, "%s",
-                  path && *path ? path : touchfoil::kSensitivityPath);
     initPanel(device);
 }
 
@@ -122,11 +117,11 @@ void TouchFoilTouchHandler::_processSample()
 
 void TouchFoilTouchHandler::_updateSensitivityThreshold()
 {
-    const int fd = ::open(m_sensitivityPath, O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(touchfoil::kSensitivityPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         Logger::Instance()->DiagnosticString(
             oidInput, 0, "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error opening %s",
-            m_sensitivityPath);
+            touchfoil::kSensitivityPath);
         return;
     }
     char text[touchfoil::kSensitivityChars];
@@ -135,7 +130,7 @@ void TouchFoilTouchHandler::_updateSensitivityThreshold()
         Logger::Instance()->DiagnosticString(
             oidInput, 0,
             "TouchFoilTouchHandler::_updateSensitivityThreshold() - Error reading from %s",
-            m_sensitivityPath);
+            touchfoil::kSensitivityPath);
     } else {
         const int value = touchfoil::parseThreshold(text, static_cast<std::size_t>(got));
         if (value > 0 && value != m_threshold) {

@@ -4,8 +4,8 @@
 // frame; after 900 tracked frames the first untouched one starts a new baseline phase. The
 // touch threshold is re-read from the sensitivity file during every baseline phase.
 //
-// The sensitivity file is "/opt/touch/touchfoilsensitivity.cf"; a test may name another one in
-// the environment variable TP_TOUCHFOIL_SENSITIVITY_FILE, read when the handler is constructed.
+// The sensitivity file is "/opt/touch/touchfoilsensitivity.cf" (touchfoil::kSensitivityPath),
+// and no other.
 
 #include "contract/TouchHandler.h"
 
@@ -42,5 +42,4 @@ private:
     bool m_yValid;
     std::uint32_t m_x;
     std::uint32_t m_y;
-    char m_sensitivityPath[4096];
 };

@@ -5,24 +5,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// What the controller is taken to have, and where its settings are kept.
+// What the controller is taken to have.
 int g_currentGlassType = 0;
 int g_currentSensitivity = 0;
-char g_settingsPath[4096];  // set by each constructor; no allocation outlives a handler
-
-void chooseSettingsPath()
-{
-    const char* path = std::getenv("TP_ZYTRONICS_SETTINGS_FILE");
-    std::snprintf(g_settingsPath, sizeof g_settingsPath, "%s",
-                  path && *path ? path : zytronics::kSettingsPath);
-}
 
 // The settings file's text, at most `limit` bytes of it (the file is two short numbers).
 std::string readText(std::FILE* file, std::size_t limit = 256)
@@ -37,7 +28,6 @@ std::string readText(std::FILE* file, std::size_t limit = 256)
 ZytronicsTouchHandler::ZytronicsTouchHandler(const char* device)
     : ZorlanTouchHandler(device, CS8 | CREAD | CLOCAL, B9600, 5, 3)
 {
-    chooseSettingsPath();
     Logger::Instance()->DiagnosticString(oidInput, 1, "ZytronicsTouchHandler Constructor called");
     setTouchMode();
     if (isTimerRunning(zytronics::kSettingsTimer))
@@ -61,7 +51,7 @@ void ZytronicsTouchHandler::setTouchMode()
     if (writen(m_fd, command, sizeof command) == static_cast<int>(sizeof command))
         Logger::Instance()->DiagnosticString(oidInput, 0, "initialize device similar to PC");
 
-    const char* path = g_settingsPath;
+    const char* path = zytronics::kSettingsPath;
     if (std::FILE* file = std::fopen(path, "r")) {
         Logger::Instance()->DiagnosticString(oidInput, 0,
                                              "file already present, don't overwrite it fptr = %p",
@@ -85,7 +75,7 @@ void ZytronicsTouchHandler::timerDone(int timer)
 {
     if (timer != zytronics::kSettingsTimer)
         return;
-    std::FILE* file = std::fopen(g_settingsPath, "r");
+    std::FILE* file = std::fopen(zytronics::kSettingsPath, "r");
     if (!file) {
         Logger::Instance()->DiagnosticString(oidInput, 0, "file read open failed");
         return;
@@ -97,7 +87,7 @@ void ZytronicsTouchHandler::timerDone(int timer)
     // the controller is taken to have stays.
     if (!parsed) {
         Logger::Instance()->DiagnosticString(
-            oidInput, 0, "settings file %s does not hold two numbers", g_settingsPath);
+            oidInput, 0, "settings file %s does not hold two numbers", zytronics::kSettingsPath);
         return;
     }
     if (s.glassType != g_currentGlassType) {

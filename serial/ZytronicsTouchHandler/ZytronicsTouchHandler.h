@@ -6,8 +6,7 @@
 // The settings the controller is taken to have are kept per plug-in, not per handler: the
 // host makes one handler of this class.
 //
-// The settings file is "/opt/touch/calfile"; a test may name another one in the environment
-// variable TP_ZYTRONICS_SETTINGS_FILE, read when a handler is constructed.
+// The settings file is "/opt/touch/calfile" (zytronics::kSettingsPath), and no other.
 
 #include "contract/TouchHandler.h"
 

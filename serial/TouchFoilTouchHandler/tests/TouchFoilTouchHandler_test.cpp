@@ -11,6 +11,7 @@
 #include "sim/testkit/ChildProcess.h"
 #include "sim/testkit/LineInterposer.h"
 #include "sim/testkit/LogCapture.h"
+#include "sim/testkit/RedirectedPath.h"
 #include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
@@ -36,8 +38,9 @@ using namespace std::chrono_literals;
 std::string g_folder;
 std::string g_sensitivity;
 
-// Every test of this program, the conformance suite's too, reads its sensitivity file from a
-// folder of its own.
+// Every test of this program, the conformance suite's too, finds the sensitivity file
+// ("/opt/touch/touchfoilsensitivity.cf") in a folder of its own: the test kit redirects the
+// fixed path there.
 struct SensitivityFolder : ::testing::Environment {
     void SetUp() override
     {
@@ -45,13 +48,18 @@ struct SensitivityFolder : ::testing::Environment {
         ASSERT_NE(::mkdtemp(name), nullptr);
         g_folder = name;
         g_sensitivity = g_folder + "/touchfoilsensitivity.cf";
-        ::setenv("TP_TOUCHFOIL_SENSITIVITY_FILE", g_sensitivity.c_str(), 1);
+        m_redirect = std::make_unique<tp::testkit::RedirectedPath>(touchfoil::kSensitivityPath,
+                                                                   g_sensitivity);
     }
     void TearDown() override
     {
+        m_redirect.reset();
         std::remove(g_sensitivity.c_str());
         ::rmdir(g_folder.c_str());
     }
+
+private:
+    std::unique_ptr<tp::testkit::RedirectedPath> m_redirect;
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new SensitivityFolder);
 
@@ -316,7 +324,7 @@ TEST(TouchFoilSensitivity, TheFileIsReadWithTheFourthFrame)
     EXPECT_FALSE(log.contains("Error opening"));
     foil.h.line().send(padded(frames(1)));
     ASSERT_TRUE(foil.h.finish(reader));
-    EXPECT_EQ(log.count("Error opening " + g_sensitivity), 1u);
+    EXPECT_EQ(log.count(std::string("Error opening ") + touchfoil::kSensitivityPath), 1u);
     EXPECT_EQ(foil.h.sink().count(), 0u);
 }
 

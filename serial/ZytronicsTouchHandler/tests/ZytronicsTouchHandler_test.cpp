@@ -2,13 +2,15 @@
 // file made at start-up and applied thirty seconds later (on the test's clock), reports, and
 // touchhost run on a scripted controller.
 //
-// The settings file lives in a temporary folder named to the plug-in in the environment.
+// The plug-in's settings file, "/opt/touch/calfile", is a scratch file in a temporary folder
+// (the test kit redirects the fixed path).
 
 #include "contract/ZorlanTouchHandler.h"
 #include "host/TimerService.h"
 #include "serial/ZytronicsTouchHandler/ZytronicsProtocol.h"
 #include "sim/testkit/ChildProcess.h"
 #include "sim/testkit/LogCapture.h"
+#include "sim/testkit/RedirectedPath.h"
 #include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,13 +45,18 @@ struct SettingsFolder : ::testing::Environment {
         ASSERT_NE(::mkdtemp(name), nullptr);
         g_folder = name;
         g_settings = g_folder + "/calfile";
-        ::setenv("TP_ZYTRONICS_SETTINGS_FILE", g_settings.c_str(), 1);
+        m_redirect =
+            std::make_unique<tp::testkit::RedirectedPath>(zytronics::kSettingsPath, g_settings);
     }
     void TearDown() override
     {
+        m_redirect.reset();
         std::remove(g_settings.c_str());
         ::rmdir(g_folder.c_str());
     }
+
+private:
+    std::unique_ptr<tp::testkit::RedirectedPath> m_redirect;
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new SettingsFolder);
 
