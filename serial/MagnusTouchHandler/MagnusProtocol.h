@@ -21,7 +21,7 @@
 
 namespace magnus {
 
-constexpr int kMaxFrame = 14 + 3;
+constexpr int kMaxFrame = 14 + 3;  // the longest frame, header to checksum
 
 enum Type : unsigned char {
     kStatus = 0x00,

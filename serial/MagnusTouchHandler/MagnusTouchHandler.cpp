@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int kPacketSize = 32;  // m_packet and its saved copy
+static_assert(magnus::kMaxFrame <= kPacketSize, "a whole frame is read into m_packet");
 constexpr int kFifth = 1;
 constexpr int kControllerDataBudget = 4;  // controller-data frames one dialogue run takes
 }  // namespace

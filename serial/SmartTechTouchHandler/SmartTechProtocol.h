@@ -13,6 +13,7 @@
 
 namespace smarttech {
 
+// The protocol a frame is checked against; the handler's m_protocol holds one of these.
 enum Protocol { kSc4 = 0, kSc6 = 1, kUnknown = 2 };
 
 constexpr int kFrameSize = 6;

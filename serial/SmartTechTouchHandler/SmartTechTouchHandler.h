@@ -5,10 +5,11 @@
 // pass-through blocks.
 
 #include "contract/TouchHandler.h"
+#include "serial/SmartTechTouchHandler/SmartTechProtocol.h"
 
 class SmartTechTouchHandler : public ZorlanTouchHandler {
 public:
-    enum eProtocol { sc4 = 0, sc6 = 1, unknown = 2 };
+    enum eProtocol { sc4 = smarttech::kSc4, sc6 = smarttech::kSc6, unknown = smarttech::kUnknown };
 
     explicit SmartTechTouchHandler(const char* device);
     ~SmartTechTouchHandler() override;

@@ -8,6 +8,7 @@
 // and no other.
 
 #include "contract/TouchHandler.h"
+#include "serial/TouchFoilTouchHandler/TouchFoilSignal.h"
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ private:
     std::uint8_t m_sample[64];    // levels of the frame being received
     std::int32_t m_sampleIndex;   // next channel of m_sample
     std::int32_t m_diff[64];      // per-channel difference from the baseline
-    std::uint8_t m_rxBuffer[185];
+    std::uint8_t m_rxBuffer[touchfoil::kReadSize];  // one read
     bool m_xValid;
     bool m_yValid;
     std::uint32_t m_x;
