@@ -46,13 +46,17 @@ bool platformLibrary(const std::string& name)
 }
 
 // Symbols a module may carry without owning them: instantiations from the C++ runtime's own
-// headers (namespaces std and __gnu_cxx), which every module that uses them emits.
+// headers (namespaces std and __gnu_cxx), which every module that uses them emits, and those
+// of the header-only Boost smart pointers the USB contract shares (boost::detail's counted
+// base is visible on purpose, so that every module agrees on its type).
 bool runtimeSymbol(const std::string& name)
 {
     for (const char* kind : {"_Z", "_ZN", "_ZNK", "_ZTI", "_ZTS", "_ZTV", "_ZGV", "_ZTH", "_ZTW"}) {
         std::string k = kind;
         if (startsWith(name, (k + "St").c_str()) || startsWith(name, (k + "9__gnu_cxx").c_str()) ||
-            startsWith(name, (k + "NSt").c_str()) || startsWith(name, (k + "N9__gnu_cxx").c_str()))
+            startsWith(name, (k + "NSt").c_str()) ||
+            startsWith(name, (k + "N9__gnu_cxx").c_str()) ||
+            startsWith(name, (k + "N5boost").c_str()))
             return true;
     }
     return false;
