@@ -39,7 +39,7 @@ const char* usage()
     return "usage: touchhost [options] PLUGIN DEVICE\n"
            "       touchhost [options] --emulate PLUGIN\n"
            "       touchhost [options] --replay FILE [PLUGIN]\n"
-           "       touchhost --list-emulators\n"
+           "       touchhost --list-emulators[=serial|usb]\n"
            "options:\n"
            "  --plugin-dir DIR      where PLUGIN.so is looked for\n"
            "  --log NAME            enable a Logger category (repeatable), e.g. input\n"
@@ -58,7 +58,8 @@ const char* usage()
            "                        bmRequestType bRequest wValue wIndex wLength [data...]\n"
            "  --forward             the input manager forwards raw reports to the PC\n"
            "  --all                 print every decision, not only touches and their end\n"
-           "  --list-emulators      list the plug-in classes that have an emulator\n"
+           "  --list-emulators[=serial|usb]\n"
+           "                        list the plug-in classes that have an emulator (of a kind)\n"
            "Prints \"down X Y\" for every touch report and \"up X Y\" when a touch ends (raw\n"
            "controller units). With --pc the PC's side follows, one line each:\n"
            "  pc TT RR VVVV IIII LLLL -> ack [data] (handler|host|device)  or  -> stall (...)\n"
@@ -109,8 +110,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!flag(o.emulate))
                 return false;
         } else if (arg == "--list-emulators") {
-            if (!flag(o.listEmulators))
+            if (inlineValue && value != "serial" && value != "usb") {
+                error = "--list-emulators=KIND takes serial or usb, not '" + value + "'";
                 return false;
+            }
+            o.listEmulators = true;
+            o.listKind = value;
         } else if (arg == "--help") {
             if (!flag(o.help))
                 return false;

@@ -4,7 +4,7 @@
 //   touchhost [options] PLUGIN DEVICE     run PLUGIN.so on the serial port DEVICE
 //   touchhost [options] --emulate PLUGIN  run it against its emulated controller on a pty
 //   touchhost [options] --replay FILE [PLUGIN]   play a hid-recorder file as a USB device
-//   touchhost --list-emulators            the plug-in classes that have an emulator
+//   touchhost --list-emulators[=serial|usb]   the plug-in classes that have an emulator
 //
 // Options (also as --name=value): --plugin-dir DIR, --log NAME (repeatable), --passthrough
 // DEVICE, --baud N, --resolution WxH, --all, --fast, --pc, --pc-script FILE, --forward, --help.
@@ -30,6 +30,7 @@ struct Options {
     bool pc = false;       // an emulated PC on pass-through port 0
     bool forward = false;  // the input manager forwards raw reports to the PC
     bool listEmulators = false;
+    std::string listKind;  // with listEmulators: "serial" or "usb"; empty: both
     bool help = false;
 };
 

@@ -57,6 +57,14 @@ struct Sinks {
     }
 };
 
+// "line N: why" from a parser becomes "FILE:N: why"; anything else "FILE: why".
+std::string located(const std::string& file, const std::string& error)
+{
+    const std::string line = "line ";
+    return error.compare(0, line.size(), line) == 0 ? file + ":" + error.substr(line.size())
+                                                    : file + ": " + error;
+}
+
 bool readFile(const std::string& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
@@ -80,9 +88,12 @@ int runUsb(const Options& o, const std::string& pluginDir)
     std::string error;
 
     if (!o.replay.empty()) {
+        std::string text;
+        if (!readFile(o.replay, text))
+            return failWith(1, "cannot read " + o.replay);
         host::usb::HidRecording recording;
-        if (!host::usb::readHidRecording(o.replay, recording, &error))
-            return failWith(2, error);
+        if (!host::usb::parseHidRecording(text, recording, &error))
+            return failWith(2, located(o.replay, error));
         descriptors =
             host::usb::hidDevice(recording.vendor, recording.product, recording.descriptor);
         uint64_t previous = 0;
@@ -106,7 +117,7 @@ int runUsb(const Options& o, const std::string& pluginDir)
         if (!readFile(o.pcScript, text))
             return failWith(1, "cannot read " + o.pcScript);
         if (!tp::sim::usb::parsePcScript(text, pcRequests, &error))
-            return failWith(2, o.pcScript + ":" + error.substr(5));
+            return failWith(2, located(o.pcScript, error));
     }
     if (o.forward)
         PHALKeeper::Instance()->getInputManager()->setForwardReports(true);

@@ -10,8 +10,9 @@
 
 namespace touchhost {
 
-// Exit status: 0 after the device was played and unplugged; 1 when the plug-in or the device
-// could not be set up (one line on standard error); 2 for a malformed recording or script.
+// Exit status: 0 after the device was played and unplugged; 1 when the plug-in, the device,
+// the recording or the script could not be set up or read (one line on standard error); 2 for
+// a malformed recording or script (one line naming the file and the line).
 int runUsb(const Options& options, const std::string& pluginDir);
 
 }  // namespace touchhost

@@ -6,6 +6,7 @@
 #include "host/PluginLoader.h"
 #include "host/TouchSink.h"
 #include "sim/controllers/EmulatorRegistry.h"
+#include "sim/controllers/UsbEmulator.h"
 #include "tools/touchhost/Options.h"
 #include "tools/touchhost/Output.h"
 #include "tools/touchhost/UsbRun.h"
@@ -203,8 +204,11 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.listEmulators) {
-        for (const std::string& name : tp::sim::EmulatorRegistry::names())
-            std::printf("%s\n", name.c_str());
+        for (const std::string& name : tp::sim::EmulatorRegistry::names()) {
+            const bool usb = tp::sim::EmulatorRegistry::createUsb(name) != nullptr;
+            if (options.listKind.empty() || options.listKind == (usb ? "usb" : "serial"))
+                std::printf("%s\n", name.c_str());
+        }
         return 0;
     }
     startSignalThread();

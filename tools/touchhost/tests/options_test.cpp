@@ -32,6 +32,20 @@ TEST(TouchhostOptions, AcceptsWhatTheUsageShows)
         {{"--emulate", "EloTouchHandler"},
          with([](Options& o) { o.plugin = "EloTouchHandler", o.emulate = true; })},
         {{"--list-emulators"}, with([](Options& o) { o.listEmulators = true; })},
+        {{"--list-emulators=usb"},
+         with([](Options& o) { o.listEmulators = true, o.listKind = "usb"; })},
+        {{"--emulate", "--pc", "--forward", "--all", "EloIntelliTouchDefaultUsbHandler"},
+         with([](Options& o) {
+             o.plugin = "EloIntelliTouchDefaultUsbHandler", o.emulate = true;
+             o.pc = true, o.forward = true, o.all = true;
+         })},
+        {{"--replay", "elo.hid", "--fast"},
+         with([](Options& o) { o.replay = "elo.hid", o.fast = true; })},
+        {{"--replay=elo.hid", "--pc-script", "vendor.pc", "ZorlanIRTouchHandler"},
+         with([](Options& o) {
+             o.replay = "elo.hid", o.plugin = "ZorlanIRTouchHandler";
+             o.pcScript = "vendor.pc", o.pc = true;  // a script brings the PC
+         })},
         {{"--resolution=65535X1", "--", "--odd-name", "dev"}, with([](Options& o) {
              o.plugin = "--odd-name", o.device = "dev", o.width = 65535, o.height = 1;
          })},
@@ -51,6 +65,13 @@ TEST(TouchhostOptions, AcceptsWhatTheUsageShows)
         EXPECT_EQ(o.height, c.want.height);
         EXPECT_EQ(o.emulate, c.want.emulate);
         EXPECT_EQ(o.listEmulators, c.want.listEmulators);
+        EXPECT_EQ(o.listKind, c.want.listKind);
+        EXPECT_EQ(o.replay, c.want.replay);
+        EXPECT_EQ(o.pcScript, c.want.pcScript);
+        EXPECT_EQ(o.all, c.want.all);
+        EXPECT_EQ(o.fast, c.want.fast);
+        EXPECT_EQ(o.pc, c.want.pc);
+        EXPECT_EQ(o.forward, c.want.forward);
     }
 }
 
@@ -73,6 +94,12 @@ TEST(TouchhostOptions, RejectsMistakesWithAReason)
         {"--log=", "a", "b"},
         {"--emulate=yes", "a"},
         {"--frobnicate", "a", "b"},
+        {"--list-emulators=all"},
+        {"--replay", "elo.hid", "--emulate", "EloIntelliTouchDefaultUsbHandler"},
+        {"--replay", "elo.hid", "ZorlanIRTouchHandler", "/dev/usb0"},
+        {"--replay="},
+        {"--pc-script"},
+        {"--fast=yes", "--replay", "elo.hid"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

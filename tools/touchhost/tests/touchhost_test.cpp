@@ -93,6 +93,18 @@ TEST(Touchhost, PrintsExactlyTheTouchesAControllerScriptCarries)
          join({Bytes(100, 0x00), kTouch}),
          "down 4660 22136\n",
          {}},
+        // A release while nothing is touched, and the same release twice, print nothing...
+        {"ReleasesWhileUntouched",
+         "EloTouchHandler",
+         join({kRelease, kTouch, kTouch, kRelease, kRelease}),
+         "down 4660 22136\ndown 4660 22136\nup 4660 22136\n",
+         {}},
+        // ...unless every decision is asked for.
+        {"AllDecisions",
+         "EloTouchHandler",
+         join({kRelease, kTouch, kTouch, kRelease, kRelease}),
+         "up 4660 22136\ndown 4660 22136\ndown 4660 22136\nup 4660 22136\nup 4660 22136\n",
+         {"--all"}},
         {"HangUpInsideAMessage",
          "EloTouchHandler",
          Bytes(kTouch.begin(), kTouch.begin() + 5),
