@@ -6,7 +6,7 @@ touchhost="$BUILD/bin/touchhost"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-for class in $("$touchhost" --list-emulators); do
+for class in $("$touchhost" --list-emulators=serial); do
   echo "--- $class"
   if ! out=$("$touchhost" --emulate "$class" 2>"$log"); then
     echo "touchhost --emulate $class failed:" >&2
