@@ -40,10 +40,13 @@ Poll realPoll()
 // How long a wait on a line that is not quiet yet sleeps before it looks again.
 constexpr int kLookAgainMs = 2;
 
+// Flags only: the 32-bit panel has no lock-free 64-bit atomics, so the clock's counts are
+// kept under lock().
 std::atomic<bool> g_driven{false};
-std::atomic<long long> g_nowMs{0};
-std::atomic<long long> g_timeOfDayUs{-1};  // -1: the real time of day
-std::atomic<int> g_quietLines{0};          // lets every other poll skip the table
+std::atomic<bool> g_timeOfDayFixed{false};
+std::atomic<int> g_quietLines{0};  // lets every other poll skip the table
+long long g_nowMs = 0;
+long long g_timeOfDayUs = 0;  // while g_timeOfDayFixed
 
 std::mutex& lock()
 {
@@ -65,10 +68,10 @@ std::vector<std::shared_ptr<QuietLine::State>>& quietLines()
 
 void advance(long long ms)
 {
+    std::lock_guard<std::mutex> g(lock());
     g_nowMs += ms;
-    long long tod = g_timeOfDayUs.load();
-    while (tod >= 0 && !g_timeOfDayUs.compare_exchange_weak(tod, tod + ms * 1000)) {
-    }
+    if (g_timeOfDayFixed)
+        g_timeOfDayUs += ms * 1000;
 }
 
 int pollNow(struct pollfd* fds, nfds_t n)
@@ -194,7 +197,11 @@ bool noDescriptors(int nfds, const fd_set* r, const fd_set* w, const fd_set* e)
 
 void TestClock::setDriven(bool driven) { g_driven = driven; }
 bool TestClock::driven() { return g_driven; }
-long long TestClock::now() { return g_nowMs; }
+long long TestClock::now()
+{
+    std::lock_guard<std::mutex> g(lock());
+    return g_nowMs;
+}
 
 std::vector<long> TestClock::takePauses()
 {
@@ -209,9 +216,12 @@ std::vector<long> TestClock::takePauses()
 
 void TestClock::setTimeOfDay(long seconds)
 {
+    std::lock_guard<std::mutex> g(lock());
     g_timeOfDayUs = static_cast<long long>(seconds) * 1000000;
+    g_timeOfDayFixed = true;
 }
-void TestClock::clearTimeOfDay() { g_timeOfDayUs = -1; }
+
+void TestClock::clearTimeOfDay() { g_timeOfDayFixed = false; }
 
 DrivenTime::DrivenTime() : m_wasDriven(TestClock::driven()) { TestClock::setDriven(true); }
 DrivenTime::~DrivenTime() { TestClock::setDriven(m_wasDriven); }
@@ -279,10 +289,10 @@ extern "C" int select(int nfds, fd_set* __restrict r, fd_set* __restrict w, fd_s
 
 extern "C" int gettimeofday(struct timeval* __restrict tv, void* __restrict tz) noexcept
 {
-    const long long fixed = tp::testkit::g_timeOfDayUs.load();
-    if (fixed >= 0) {
-        tv->tv_sec = static_cast<time_t>(fixed / 1000000);
-        tv->tv_usec = static_cast<suseconds_t>(fixed % 1000000);
+    if (tp::testkit::g_timeOfDayFixed.load()) {
+        std::lock_guard<std::mutex> g(tp::testkit::lock());
+        tv->tv_sec = static_cast<time_t>(tp::testkit::g_timeOfDayUs / 1000000);
+        tv->tv_usec = static_cast<suseconds_t>(tp::testkit::g_timeOfDayUs % 1000000);
         return 0;
     }
     static const tp::testkit::TimeOfDay real =
