@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "serial/SerialLine/SerialLine.h"
+#include "sim/testkit/TestClock.h"
 
 namespace {
 
@@ -102,6 +104,30 @@ TEST(ReadReply, SilentAndStalledLinesEndWithinTheirWaits)
     EXPECT_FALSE(r.silent);
     EXPECT_EQ(r.count, 3u);
     EXPECT_LT(msSince(t0), 1000);
+}
+
+// The helpers pause and wait only through calls a test program serves from its clock: on
+// driven time, with nothing to come on the line, none of them sleeps.
+TEST(DrivenTime, PausesAndWaitsAreTheTestsToEnd)
+{
+    using tp::testkit::TestClock;
+    tp::testkit::DrivenTime driven;
+    Line line;
+    tp::testkit::QuietLine quiet(ttyname(line.slave));
+    TestClock::takePauses();
+    const long long before = TestClock::now();
+    const auto t0 = std::chrono::steady_clock::now();
+    serial_line::mdelay(1500);
+    EXPECT_EQ(TestClock::takePauses(), std::vector<long>{1500});
+    EXPECT_EQ(serial_line::waitReadable(line.slave, 2000), 0);
+    unsigned char buf[8];
+    auto r = serial_line::readReply(line.slave, buf, 8, 2000, 2000, '\r');
+    EXPECT_TRUE(r.silent);
+    line.send("\x01Q1");
+    r = serial_line::readReply(line.slave, buf, 8, 2000, 2000, '\r');
+    EXPECT_EQ(r.count, 3u) << "a reply that stops is taken as far as it came";
+    EXPECT_LT(msSince(t0), 1000);
+    EXPECT_GE(TestClock::now() - before, 1500 + 3 * 1000);
 }
 
 TEST(ReadReply, HungUpLineIsAReadFailure)
