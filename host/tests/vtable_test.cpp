@@ -1,8 +1,6 @@
 // The handler table is the binary contract between the host and every plug-in: each
-// operation must sit in its fixed slot. On the Itanium C++ ABI a pointer to a virtual
-// member function holds 1 + the byte offset of its slot, which pins the layout without
-// calling anything. MIPS (like ARM) keeps code addresses free to be odd, so there the
-// pointer holds the plain byte offset and the "virtual" mark is bit 0 of the adjustment.
+// operation must sit in its fixed slot. Pointers to virtual member functions pin the layout
+// without calling anything (sim/testkit/HandlerTable.h, which plug-in tests use as well).
 
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -12,94 +10,33 @@
 
 #include "contract/USBTouchHandler.h"
 #include "host/tests/ProbeHandler.h"
+#include "sim/testkit/HandlerTable.h"
 
 namespace {
 
-template <class F>
-long slotOf(F member)
-{
-    static_assert(sizeof(F) == 2 * sizeof(void*), "Itanium member function pointer");
-    struct Representation {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    } r;
-    memcpy(&r, &member, sizeof r);
-#if defined(__mips__) || defined(__arm__) || defined(__aarch64__)
-    if ((r.adj & 1) == 0)
-        return -1;  // not a virtual function
-    return static_cast<long>(r.ptr / sizeof(void*));
-#else
-    if ((r.ptr & 1) == 0)
-        return -1;
-    return static_cast<long>((r.ptr - 1) / sizeof(void*));
-#endif
-}
-
-struct Slot {
-    const char* name;
-    long actual;
-    long expected;
-};
-
-#define SLOT(fn, index) \
-    Slot { #fn, slotOf(&ZorlanUSBTouchHandler::fn), index }
+using tp::testkit::slotOf;
 
 TEST(HandlerTable, EveryOperationSitsInItsSlot)
 {
-    // Slots 0 and 1 are the two destructor entries (complete object, deleting).
-    const Slot slots[] = {
-        SLOT(readData, 2),
-        SLOT(enable, 3),
-        SLOT(disable, 4),
-        SLOT(isDisabled, 5),
-        SLOT(openDevice, 6),
-        SLOT(reset, 7),
-        SLOT(init, 8),
-        SLOT(openSerialPort, 9),
-        SLOT(processData, 10),
-        SLOT(postEvent, 11),
-        SLOT(readn, 12),
-        SLOT(writen, 13),
-        SLOT(timerDone, 14),
-        SLOT(waitForReply, 15),
-        SLOT(sendPacket, 16),
-        SLOT(sendExtendedPacket, 17),
-        SLOT(queryPacket, 18),
-        SLOT(queryExtendedPacket, 19),
-        SLOT(enterCalibrationMode, 20),
-        SLOT(enterCalibrationAdjust, 21),
-        SLOT(exitCalibrationMode, 22),
-        SLOT(attachPassThrough, 23),
-        SLOT(detachPassThrough, 24),
-        SLOT(changeBaud, 25),
-        SLOT(isTouchDown, 26),
-        SLOT(getTouchedOnWake, 27),
-        SLOT(readCalibration, 28),
-        SLOT(burnPSOCFile, 29),
-        SLOT(handleOffscreenTouch, 30),
-        SLOT(exitHandler, 31),
-        SLOT(inSync, 32),
-        SLOT(inPassPCSync, 33),
-        SLOT(inPassSync, 34),
-        SLOT(extractPosition, 35),
-        SLOT(calibratePos, 36),
-        SLOT(sendFiltered, 37),
-        SLOT(sendUnfiltered, 38),
-        SLOT(calibrationTouch, 39),
-        SLOT(clearCalibration, 40),
-        SLOT(calculateCalibration, 41),
-        SLOT(writeCalibration, 42),
-        SLOT(lineControlChange, 43),
-        SLOT(controllerIsPresent, 44),
-        SLOT(InitTouchHandler, 45),
-        SLOT(deviceReady, 46),
-        SLOT(local_handler, 47),
-        SLOT(passthru_handler, 48),
-        SLOT(thinPassthruMode, 49),
-    };
-    EXPECT_EQ(sizeof slots / sizeof slots[0], 48u) << "48 named operations + 2 destructor entries";
-    for (const Slot& s : slots)
+    const std::vector<tp::testkit::Slot> slots = tp::testkit::handlerSlots<ZorlanUSBTouchHandler>();
+    EXPECT_EQ(slots.size(), 48u) << "48 named operations + 2 destructor entries";
+    for (const tp::testkit::Slot& s : slots)
         EXPECT_EQ(s.actual, s.expected) << s.name;
+}
+
+// How a plug-in's test tells that its class appended no operation: a class derived from it
+// puts a new one in the first free slot.
+struct Appending : ProbeHandler {
+    using ProbeHandler::ProbeHandler;
+    virtual void own() {}
+};
+
+TEST(HandlerTable, AnOperationAClassAddsComesAfterTheTable)
+{
+    EXPECT_EQ(tp::testkit::firstFreeSlot<ZorlanUSBTouchHandler>(), tp::testkit::kHandlerTableSlots);
+    EXPECT_EQ(tp::testkit::firstFreeSlot<ProbeHandler>(), tp::testkit::kHandlerTableSlots);
+    EXPECT_EQ(slotOf(&Appending::own), tp::testkit::kHandlerTableSlots);
+    EXPECT_EQ(tp::testkit::firstFreeSlot<Appending>(), tp::testkit::kHandlerTableSlots + 1);
 }
 
 TEST(HandlerTable, TimerInterfaceKeepsItsOwnTable)
