@@ -64,6 +64,16 @@ public:
     int fifth() const { return m_fifth; }
     void setDeviceReady(int port, bool ready);
     void setThinPassthru(bool thin) { m_thinPassthru = thin; }
+    // The USB state a handler keeps in the framework's members, as the host sees it.
+    unsigned char calibrationFlag() const { return m_calibrationFlag; }
+    uint8_t stateFlag(int i) const { return i >= 0 && i < 3 ? m_stateFlags[i] : 0; }
+    int32_t stateCounter(int i) const { return i >= 0 && i < 2 ? m_stateCounters[i] : 0; }
+    int32_t readLength() const { return m_readLen; }
+    uint32_t reportSize() const { return m_reportSize; }
+    const DeviceInfoPtr& boundDevice() const { return m_device; }
+    int32_t deviceId() const { return m_device_id; }
+    int32_t deviceEndpoint() const { return m_device_ep; }
+    const boost::shared_ptr<unsigned char[]>& lastReport() const { return m_lastReport; }
 
 protected:
     // For USB handlers: opens the device node `name` for reading and writing (no line
