@@ -76,7 +76,10 @@ function(tp_plugin name)
     set_property(GLOBAL APPEND PROPERTY TP_EMULATOR_SOURCES
                  ${CMAKE_CURRENT_SOURCE_DIR}/${name}Emulator.cpp)
   endif()
-  tp_folder_tests("" LIBS tphost tp_testkit ${libs} DEPENDS ${name} touchhost)
+  # Its tests see the emulated controllers (the USB ones describe the device the suite runs
+  # on) and the driver table the host attaches USB devices with.
+  tp_folder_tests("" LIBS tphost tp_testkit tp_controllers ${libs}
+                  DEPENDS ${name} touchhost supported-touch-drivers)
 endfunction()
 
 # tp_family_library(<Name> [SOURCES <files...>] [LIBS <targets...>] [EMULATOR <files...>])
