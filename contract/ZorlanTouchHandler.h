@@ -48,13 +48,14 @@ public:
     // port outside 0 to 3.
     virtual bool deviceReady(int port)
     {
-        return port >= 0 && port < PORT_COUNT && m_deviceReady[port];
+        return port >= 0 && port < PORT_COUNT &&
+               __atomic_load_n(&m_deviceReady[port], __ATOMIC_RELAXED);
     }
     // A control request from the PC on pass-through port `port`: 0, left to the host.
     virtual int local_handler(__LE_command_buffer* request, int* fds, int port);
     // A request bound for the real device: 0, left to the host.
     virtual int passthru_handler(__LE_command_buffer* request, int* fds, unsigned char* buffer);
-    virtual bool thinPassthruMode() { return m_thinPassthru; }
+    virtual bool thinPassthruMode() { return __atomic_load_n(&m_thinPassthru, __ATOMIC_RELAXED); }
 
     // --- host-side access (not part of the table) ---
     const char* deviceName() const { return m_deviceName; }
@@ -63,7 +64,7 @@ public:
     const unsigned char* packet() const { return m_packet; }
     int fifth() const { return m_fifth; }
     void setDeviceReady(int port, bool ready);
-    void setThinPassthru(bool thin) { m_thinPassthru = thin; }
+    void setThinPassthru(bool thin) { __atomic_store_n(&m_thinPassthru, thin, __ATOMIC_RELAXED); }
     // The USB state a handler keeps in the framework's members, as the host sees it.
     unsigned char calibrationFlag() const { return m_calibrationFlag; }
     uint8_t stateFlag(int i) const { return i >= 0 && i < 3 ? m_stateFlags[i] : 0; }
@@ -91,6 +92,7 @@ protected:
     uint8_t m_stateFlags[3] = {};     // host bookkeeping; USB constructors clear them
     int32_t m_stateCounters[2] = {};  // host bookkeeping; USB constructors clear them
     int32_t m_readLen = 0;            // result of the last report read
+    // Shared with the host's other threads: single bytes, read and written as relaxed atomics.
     bool m_deviceReady[PORT_COUNT] = {};
     bool m_thinPassthru = false;
 

@@ -70,7 +70,7 @@ GfPoint EloIntelliTouchDefaultUsbHandler::extractPosition(const unsigned char* p
 
 bool EloIntelliTouchDefaultUsbHandler::deviceReady(int port)
 {
-    return port >= 0 && port < 4 && m_driverReady[port];
+    return port >= 0 && port < 4 && usb::loadFlag(m_driverReady[port]);
 }
 
 int EloIntelliTouchDefaultUsbHandler::local_handler(LECB* request, int* /*fds*/, int port)

@@ -84,6 +84,20 @@ bool asksReportDescriptor(const LECB* request);
 template <class Flag>
 int watchReportDescriptor(const LECB* request, int port, Flag (&ready)[4], const char* signature);
 
+// A flag shared with the host's other threads (a port's ready flag, thin pass-through): one
+// byte, read and written whole, as a relaxed atomic access. Nothing else is published through
+// it, so no ordering is needed; the access itself must not race.
+template <class Flag>
+Flag loadFlag(const Flag& flag)
+{
+    return __atomic_load_n(&flag, __ATOMIC_RELAXED);
+}
+template <class Flag>
+void storeFlag(Flag& flag, Flag value)
+{
+    __atomic_store_n(&flag, value, __ATOMIC_RELAXED);
+}
+
 // Completes the PC's request with the answer in `request` (status, reply length, data):
 // ioctl LECB_ANSWER_IOCTL on the port's first descriptor. Returns 1 (answered), or 0 when
 // there is no descriptor to answer on.
@@ -96,7 +110,7 @@ template <class Flag>
 int watchReportDescriptor(const LECB* request, int port, Flag (&ready)[4], const char* signature)
 {
     if (watchReady(request, port, signature))
-        ready[port] = 1;
+        storeFlag(ready[port], Flag(1));
     return 0;
 }
 

@@ -40,7 +40,7 @@ int ZorlanIRTouchHandler::readData()
             break;
         }
         // The copy is kept in thin pass-through mode too; only the posting depends on it.
-        if (!m_thinPassthru)
+        if (!usb::loadFlag(m_thinPassthru))
             usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
         else
             usb::keepCopy(m_lastReport, m_packet, m_readLen);
