@@ -86,5 +86,5 @@ int ZorlanTouchHandler::passthru_handler(__LE_command_buffer*, int*, unsigned ch
 void ZorlanTouchHandler::setDeviceReady(int port, bool ready)
 {
     if (port >= 0 && port < PORT_COUNT)
-        m_deviceReady[port] = ready;
+        __atomic_store_n(&m_deviceReady[port], ready, __ATOMIC_RELAXED);
 }
