@@ -1,14 +1,22 @@
-# tp_folder_tests(<prefix> [LIBS <targets...>] [DEPENDS <targets...>])
-# Every tests/<stem>_test.cpp of the calling folder becomes the test program <prefix>_<stem>
-# (<stem>_test with an empty prefix), linking LIBS and built after DEPENDS. Files named
-# *_threads_test.cpp are also labelled "threads" and join the aggregate target
-# tp_thread_tests, which the ThreadSanitizer pass builds and runs.
+# tp_folder_tests(<prefix> [FILES <files...>] [LIBS <targets...>] [DEPENDS <targets...>])
+# Every tests/<stem>_test.cpp of the calling folder (or only the FILES given) becomes the test
+# program <prefix>_<stem> (<stem>_test with an empty prefix), linking LIBS and built after
+# DEPENDS. Files named *_threads_test.cpp are also labelled "threads" and join the aggregate
+# target tp_thread_tests, which the ThreadSanitizer pass builds and runs.
 function(tp_folder_tests prefix)
   if(NOT TP_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS;DEPENDS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  cmake_parse_arguments(T "" "" "FILES;LIBS;DEPENDS" ${ARGN})
+  if(T_FILES)
+    set(tests)
+    foreach(t ${T_FILES})
+      get_filename_component(t ${t} ABSOLUTE)
+      list(APPEND tests ${t})
+    endforeach()
+  else()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  endif()
   list(SORT tests)
   foreach(t ${tests})
     get_filename_component(stem ${t} NAME_WE)

@@ -38,15 +38,18 @@ include(${CMAKE_CURRENT_LIST_DIR}/TouchPanelPlugin.cmake)
 # Every plug-in of the tree; tests that run all of them (through touchhost) depend on it.
 add_custom_target(tp_all_plugins)
 
-# tp_plugin(<Class> SOURCES <files...> [LIBS <targets...>])
+# tp_plugin(<Class> SOURCES <files...> [LIBS <targets...>] [EMULATOR <file>] [TESTS <files...>])
 # One folder holds one plug-in and everything that belongs to it:
 #   <Class>.cpp           the handler class and the exported factory
 #   further SOURCES       the plug-in's own wire-format code, linked into its tests as well
 #   <Class>Emulator.cpp   its emulated controller (touchhost --emulate <Class>), if it has one
 #   tests/*_test.cpp      one test program each, linking the test kit, LIBS and the wire code
 # LIBS are the family libraries (tp_family_library) the plug-in is built on.
+# A folder that builds one source into several plug-in files calls tp_plugin once per file
+# and names what belongs to each: EMULATOR the emulator source (one file may register the
+# controllers of every build; give it to one call), TESTS that build's test programs.
 function(tp_plugin name)
-  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "EMULATOR" "SOURCES;LIBS;TESTS" ${ARGN})
   set(handler)
   set(wire)
   foreach(src ${P_SOURCES})
@@ -72,13 +75,16 @@ function(tp_plugin name)
   tp_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY TP_PLUGINS ${name})
   add_dependencies(tp_all_plugins ${name})
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}Emulator.cpp)
-    set_property(GLOBAL APPEND PROPERTY TP_EMULATOR_SOURCES
-                 ${CMAKE_CURRENT_SOURCE_DIR}/${name}Emulator.cpp)
+  if(NOT P_EMULATOR AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}Emulator.cpp)
+    set(P_EMULATOR ${name}Emulator.cpp)
+  endif()
+  if(P_EMULATOR)
+    get_filename_component(P_EMULATOR ${P_EMULATOR} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY TP_EMULATOR_SOURCES ${P_EMULATOR})
   endif()
   # Its tests see the emulated controllers (the USB ones describe the device the suite runs
   # on) and the driver table the host attaches USB devices with.
-  tp_folder_tests("" LIBS tphost tp_testkit tp_controllers ${libs}
+  tp_folder_tests("" FILES ${P_TESTS} LIBS tphost tp_testkit tp_controllers ${libs}
                   DEPENDS ${name} touchhost supported-touch-drivers)
 endfunction()
 
@@ -86,7 +92,8 @@ endfunction()
 # Code several plug-ins share (a protocol family, line helpers), compiled into each plug-in
 # that links it, hidden like the plug-in's own code; header-only without SOURCES. EMULATOR
 # sources are the family's emulated-controller code, built with the emulators. Its
-# tests/*_test.cpp run across the family's plug-ins, so they may use any plug-in and touchhost.
+# tests/*_test.cpp run across the family's plug-ins, so they may use any plug-in, its emulated
+# controller and touchhost.
 function(tp_family_library name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS;EMULATOR" ${ARGN})
   foreach(src ${F_EMULATOR})
@@ -102,7 +109,8 @@ function(tp_family_library name)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE tp_headers ${F_LIBS})
   endif()
-  tp_folder_tests("" LIBS tphost tp_testkit ${name} DEPENDS tp_all_plugins touchhost)
+  tp_folder_tests("" LIBS tphost tp_testkit tp_controllers ${name}
+                  DEPENDS tp_all_plugins touchhost supported-touch-drivers)
 endfunction()
 
 # tp_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
