@@ -38,7 +38,10 @@ public:
     // Runs one control request on the device (ioctl USB_CONTROL_TRANSFER_IOCTL on getFd()):
     // the setup packet and, for OUT requests, wLength bytes of data from the block's data
     // field; IN data (at most wLength bytes) lands in reply, which may be null for requests
-    // without data. Returns the number of bytes transferred, below 0 on failure.
+    // without data. After a transferred OUT request, reply (when given) receives the data
+    // stage as the device driver hands the block back: the bytes transferred, at most wLength
+    // (a controller's echo of a mode request is checked there). Nothing is written to reply
+    // when the request failed. Returns the number of bytes transferred, below 0 on failure.
     int Send_Setup(LECB const* request, unsigned char* reply);
 
     // Stores string descriptor `index` as fetched from the device (bytes as on the bus).

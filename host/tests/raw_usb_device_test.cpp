@@ -116,6 +116,27 @@ TEST_F(RawDevice, OutTransferCarriesTheBlocksData)
     EXPECT_EQ(node.seen.wIndex, 1);
 }
 
+TEST_F(RawDevice, OutTransferHandsTheDataStageBackAsTheDriverLeftIt)
+{
+    setup(0x21, 9, 0x0302, 0, 3);  // SET_REPORT, as a mode request sends it
+    request.data[0] = 0x02;
+    request.data[1] = 0x02;
+    request.data[2] = 0x33;
+    for (int32_t count : {3, 64, 2}) {
+        SCOPED_TRACE(count);
+        memset(reply, 0xA5, sizeof reply);
+        node.answerCount = count;
+        const size_t back = count < 3 ? count : 3;
+        EXPECT_EQ(device.Send_Setup(&request, reply), count);
+        EXPECT_EQ(memcmp(reply, node.answer, back), 0);
+        EXPECT_EQ(reply[back], 0xA5);  // never beyond wLength
+    }
+    node.answerCount = -EPIPE;  // the device stalled: nothing comes back
+    memset(reply, 0xA5, sizeof reply);
+    EXPECT_LT(device.Send_Setup(&request, reply), 0);
+    EXPECT_EQ(reply[0], 0xA5);
+}
+
 TEST_F(RawDevice, FailuresAreNegativeWithErrno)
 {
     setup(0x80, 6, 0x0100, 0, 18);
