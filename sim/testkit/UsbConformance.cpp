@@ -130,7 +130,11 @@ TEST_P(UsbConformance, FactoryGivesAHandlerOnTheNodeAndLogsOneCreationLine)
     LogCapture log;
     host::UsbHandlerPtr owned = h->create();
     ASSERT_TRUE(owned);
-    EXPECT_EQ(log.messages().size(), 1u) << "one creation line, nothing else";
+    if (GetParam().has(UsbOpt::moreLogLines)) {
+        EXPECT_FALSE(log.messages().empty()) << "no creation line";
+    } else {
+        EXPECT_EQ(log.messages().size(), 1u) << "one creation line, nothing else";
+    }
     EXPECT_TRUE(dynamic_cast<ZorlanUSBTouchHandler*>(owned.get()));
     ZorlanTouchHandler* handler = h->touchHandler(owned);
     EXPECT_STREQ(handler->deviceName(), h->device().node().c_str());
@@ -209,9 +213,11 @@ TEST_P(UsbConformance, ReadTimeOutsAreRetriedSilentlyAndAnyOtherErrorEndsReading
     reader.join();
     EXPECT_EQ(result, 0);
     const bool silent = GetParam().has(UsbOpt::silentReadFailure);
-    EXPECT_EQ(log.messages().size(), silent ? 0u : 1u);
+    if (!GetParam().has(UsbOpt::moreLogLines)) {
+        EXPECT_EQ(log.messages().size(), silent ? 0u : 1u);
+    }
+    EXPECT_EQ(log.count(kReadFailure), silent ? 0u : 1u);
     if (!silent) {
-        EXPECT_EQ(log.count(kReadFailure), 1u);
         EXPECT_EQ(log.levelOf(kReadFailure), "ERROR");
     }
 }

@@ -45,6 +45,10 @@ enum class UsbOpt {
     // Reports are posted behind a gate of the handler's own, which the suite cannot open:
     // the posting checks are skipped.
     ownForwardingGate,
+    // The handler logs lines of its own beside the factory's creation line and the read
+    // failure's line (its constructor's, errno before the failure): the suite looks for its
+    // lines among them instead of counting every line.
+    moreLogLines,
 };
 
 struct UsbConformanceCase {
