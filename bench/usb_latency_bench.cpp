@@ -5,7 +5,10 @@
 // the node and hands the bytes to a sink. Both hand each report over between the same two
 // threads the same way, so the difference is what the plug-in and the framework add.
 //
-// Each iteration is one report's round trip, timed by hand; p50 and p99 are counters.
+// Each iteration is one round trip, timed by hand; p50 and p99 are counters. With "burst" 1 it
+// is one report's latency, which the two thread wake-ups dominate. With "burst" 1024 the
+// reports are queued at once and items/s is what the reader thread spends on each report,
+// the wake-ups spread over a thousand of them.
 #include <benchmark/benchmark.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -40,11 +43,11 @@ public:
         }
         m_changed.notify_one();
     }
-    // Waits until more than `seen` reports arrived; false after a second without one.
-    bool waitBeyond(unsigned long seen)
+    // Waits until at least `count` reports arrived; false after a second without them.
+    bool waitFor(unsigned long count)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(1), [&] { return m_count > seen; });
+        return m_changed.wait_for(lock, std::chrono::seconds(1), [&] { return m_count >= count; });
     }
     unsigned long count()
     {
@@ -85,18 +88,21 @@ Bytes report(unsigned i)
             0};
 }
 
-// Plays reports one at a time, each after the previous one arrived, and times each.
-void roundTrips(benchmark::State& state, tp::sim::usb::SimulatedDevice& device, Arrivals& sink)
+// Plays `burst` reports at a time, each burst after the previous one arrived, and times each.
+void roundTrips(benchmark::State& state, int burst, tp::sim::usb::SimulatedDevice& device,
+                Arrivals& sink)
 {
     std::vector<double> samples;
     samples.reserve(1 << 16);
-    unsigned i = 0;
+    std::vector<Bytes> reports;
+    for (int i = 0; i < burst; ++i)
+        reports.push_back(report(static_cast<unsigned>(i)));
     for (auto _ : state) {
-        const Bytes r = report(i++);
-        const unsigned long seen = sink.count();
+        const unsigned long expected = sink.count() + reports.size();
         const auto start = Clock::now();
-        device.sendReport(r);
-        if (!sink.waitBeyond(seen)) {
+        for (const Bytes& r : reports)
+            device.sendReport(r);
+        if (!sink.waitFor(expected)) {
             state.SkipWithError("a report did not arrive");
             break;
         }
@@ -104,6 +110,7 @@ void roundTrips(benchmark::State& state, tp::sim::usb::SimulatedDevice& device, 
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
     }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * burst);
     if (samples.empty())
         return;
     std::sort(samples.begin(), samples.end());
@@ -111,12 +118,13 @@ void roundTrips(benchmark::State& state, tp::sim::usb::SimulatedDevice& device, 
     state.counters["p99_us"] = samples[samples.size() * 99 / 100] * 1e6;
 }
 
-// The plug-in bound by the host's runtime; state.range(0): the input manager forwards raw
-// reports to the PC (a copy and a ZorlanUSBEvent per report), or not.
+// The plug-in bound by the host's runtime. state.range(0): reports per round trip;
+// state.range(1): the input manager forwards raw reports to the PC (a copy and a
+// ZorlanUSBEvent per report), or not.
 void pluginReportToTouch(benchmark::State& state)
 {
     Logger::Instance()->clrMask(oidAll);
-    PHALKeeper::Instance()->getInputManager()->setForwardReports(state.range(0) != 0);
+    PHALKeeper::Instance()->getInputManager()->setForwardReports(state.range(1) != 0);
     tp::sim::usb::SimulatedDevice device(nullptr, 1000);
     Arrivals arrivals;
     TouchArrivals sink(arrivals);
@@ -135,16 +143,20 @@ void pluginReportToTouch(benchmark::State& state)
         return;
     }
     attached->startReading();
-    roundTrips(state, device, arrivals);
+    roundTrips(state, static_cast<int>(state.range(0)), device, arrivals);
     device.unplug();
     attached->waitReading(5000);
     attached.reset();
     host::setTouchSink(nullptr);
     PHALKeeper::Instance()->getInputManager()->setForwardReports(false);
 }
-BENCHMARK(pluginReportToTouch)->ArgName("forward")->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(pluginReportToTouch)
+    ->ArgNames({"burst", "forward"})
+    ->ArgsProduct({{1, 1024}, {0, 1}})
+    ->UseManualTime();
 
-// The least a reader costs: read() the node, hand the bytes on.
+// The least a reader costs: read() the node, hand the bytes on. state.range(0): reports per
+// round trip.
 void plainReaderOfTheNode(benchmark::State& state)
 {
     tp::sim::usb::SimulatedDevice device(nullptr, 1000);
@@ -166,12 +178,12 @@ void plainReaderOfTheNode(benchmark::State& state)
             }
         }
     });
-    roundTrips(state, device, arrivals);
+    roundTrips(state, static_cast<int>(state.range(0)), device, arrivals);
     device.unplug();
     reader.join();
     close(fd);
 }
-BENCHMARK(plainReaderOfTheNode)->UseManualTime();
+BENCHMARK(plainReaderOfTheNode)->ArgName("burst")->Arg(1)->Arg(1024)->UseManualTime();
 
 }  // namespace
 
