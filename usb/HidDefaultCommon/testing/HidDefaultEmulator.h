@@ -1,0 +1,78 @@
+#pragma once
+// The emulated HID default controllers' common part: an ordinary HID device that keeps a
+// record of every control transfer it was sent, data stage included, and takes the feature
+// reports the handlers set (SET_REPORT of a feature report); everything else as any HID
+// device (SET_IDLE acknowledged, the rest stalled).
+
+#include <stdint.h>
+
+#include <mutex>
+#include <vector>
+
+#include "sim/controllers/UsbEmulator.h"
+
+namespace hid_default::emulation {
+
+using host::usb::Bytes;
+
+// A device as a row of the driver table knows it: the row's device descriptor, and its
+// interface's class, subclass and protocol (bytes 5 to 7 of the row's interface bytes), with
+// the report descriptor given.
+inline host::usb::DeviceDescriptors tableDevice(const Bytes& device, const Bytes& interfaceBytes,
+                                                const Bytes& reportDescriptor)
+{
+    const uint16_t vendor = static_cast<uint16_t>(device[8] | device[9] << 8);
+    const uint16_t product = static_cast<uint16_t>(device[10] | device[11] << 8);
+    host::usb::DeviceDescriptors d = host::usb::hidDevice(vendor, product, reportDescriptor);
+    d.device = device;
+    const size_t interface = 9;  // after the configuration descriptor
+    for (size_t i = 5; i <= 7; ++i)
+        d.configuration[interface + i] = interfaceBytes[i];
+    return d;
+}
+
+// Little-endian 16-bit value, as reports carry coordinates.
+inline void put16(Bytes& report, size_t at, int value)
+{
+    report[at] = static_cast<uint8_t>(value);
+    report[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+struct ControlTransfer {
+    tp::sim::usb::Setup setup;
+    std::vector<uint8_t> data;  // OUT data as sent
+};
+
+class Controller : public tp::sim::UsbControllerEmulator {
+public:
+    enum : uint8_t { kClassInterfaceOut = 0x21, kSetReport = 0x09, kFeatureReport = 0x03 };
+
+    int control(const tp::sim::usb::Setup& setup, uint8_t* data) override
+    {
+        const bool out = (setup.bmRequestType & 0x80) == 0;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            ControlTransfer t;
+            t.setup = setup;
+            if (out && data)
+                t.data.assign(data, data + setup.wLength);
+            m_transfers.push_back(t);
+        }
+        if (setup.bmRequestType == kClassInterfaceOut && setup.bRequest == kSetReport &&
+            (setup.wValue >> 8) == kFeatureReport)
+            return setup.wLength;
+        return tp::sim::UsbControllerEmulator::control(setup, data);
+    }
+
+    std::vector<ControlTransfer> transfers() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_transfers;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<ControlTransfer> m_transfers;
+};
+
+}  // namespace hid_default::emulation

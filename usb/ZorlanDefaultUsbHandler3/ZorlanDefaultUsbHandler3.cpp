@@ -1,0 +1,109 @@
+#include "usb/ZorlanDefaultUsbHandler3/ZorlanDefaultUsbHandler3.h"
+
+#include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "util/Logger.h"
+
+namespace {
+
+constexpr const char* kTag = "ZorlanDefaultUsbHandler3_HID";
+
+// Shared by every handler of this plug-in.
+const int kTouchTimer = 686;
+const long kDebounceMs = 30;
+// Set by the first report after the window closed, cleared when the window's timer runs out;
+// written whole from the reader's and the timer's threads.
+uint8_t debounceTouch = 0;
+uint8_t touchTimerOpen = 0;
+
+}  // namespace
+
+ZorlanDefaultUsbHandler3::ZorlanDefaultUsbHandler3(const char* name)
+    : ZorlanUSBTouchHandler(name), m_driverReady{}
+{
+    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+    Logger::Instance()->DiagnosticString(
+        oidInput, 0, "constructor called, debounceTouch = false %d", usb::loadFlag(debounceTouch));
+    usb::storeFlag(debounceTouch, uint8_t(0));
+}
+
+ZorlanDefaultUsbHandler3::~ZorlanDefaultUsbHandler3() = default;
+
+bool ZorlanDefaultUsbHandler3::InitTouchHandler(DeviceInfoPtr& device)
+{
+    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
+                                    m_lastReport, m_targets, kTag);
+}
+
+int ZorlanDefaultUsbHandler3::readData()
+{
+    for (;;) {
+        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
+        case usb::Read::Retry:
+            continue;
+        case usb::Read::Failed:
+            usb::logReadFailure(kTag, m_readLen);
+            return 0;
+        case usb::Read::Report:
+            break;
+        }
+        if (hid_default::forwarding())
+            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
+        processData();
+    }
+}
+
+bool ZorlanDefaultUsbHandler3::isTouchDown(const unsigned char* packet)
+{
+    const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
+    const int v = m_targets.touchValue(packet, length);
+    if (usb::loadFlag(debounceTouch) || usb::loadFlag(touchTimerOpen))
+        return v != 0;
+    // The first report after the window closed opens the next one and is decided on its
+    // second byte alone.
+    timerStart(kDebounceMs, false, kTouchTimer);
+    usb::storeFlag(debounceTouch, uint8_t(1));
+    usb::storeFlag(touchTimerOpen, uint8_t(1));
+    return packet && length >= 2 && packet[1] == 1;
+}
+
+GfPoint ZorlanDefaultUsbHandler3::extractPosition(const unsigned char* packet)
+{
+    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+}
+
+void ZorlanDefaultUsbHandler3::timerDone(int timer)
+{
+    Logger::Instance()->DiagnosticString(oidInput, 0, "timerDone ZorlanDefaultHandler3");
+    if (timer != kTouchTimer)
+        return;
+    usb::storeFlag(debounceTouch, uint8_t(0));
+    usb::storeFlag(touchTimerOpen, uint8_t(0));
+    Logger::Instance()->DiagnosticString(oidInput, 0, "------ touchTimer expired --- %d",
+                                         usb::loadFlag(debounceTouch));
+    if (isTimerRunning(kTouchTimer))
+        timerStop(kTouchTimer);
+}
+
+bool ZorlanDefaultUsbHandler3::deviceReady(int port)
+{
+    return hid_default::ready(m_driverReady, port);
+}
+
+int ZorlanDefaultUsbHandler3::local_handler(LECB* request, int* /*fds*/, int port)
+{
+    return usb::watchReportDescriptor(
+        request, port, m_driverReady,
+        "virtual int ZorlanDefaultUsbHandler3::local_handler(LECB*, int*, int)");
+}
+
+TP_USB_TOUCH_HANDLER_FACTORY
+{
+    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
+                                         kTag);
+    try {
+        return new ZorlanDefaultUsbHandler3(name);
+    } catch (...) {
+        return nullptr;
+    }
+}

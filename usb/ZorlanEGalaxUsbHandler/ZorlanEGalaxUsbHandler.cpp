@@ -1,0 +1,83 @@
+#include "usb/ZorlanEGalaxUsbHandler/ZorlanEGalaxUsbHandler.h"
+
+#include <unistd.h>
+
+#include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "util/Logger.h"
+
+namespace {
+
+constexpr const char* kTag = "ZorlanEGalaxUSBHandler_HID";
+
+// The pause before every read.
+const useconds_t kReadPauseUs = 2000;
+
+}  // namespace
+
+ZorlanEGalaxUsbHandler::ZorlanEGalaxUsbHandler(const char* name)
+    : ZorlanUSBTouchHandler(name), m_driverReady{}
+{
+    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+}
+
+ZorlanEGalaxUsbHandler::~ZorlanEGalaxUsbHandler() = default;
+
+bool ZorlanEGalaxUsbHandler::InitTouchHandler(DeviceInfoPtr& device)
+{
+    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
+                                    m_lastReport, m_targets, kTag);
+}
+
+int ZorlanEGalaxUsbHandler::readData()
+{
+    for (;;) {
+        usleep(kReadPauseUs);
+        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
+        case usb::Read::Retry:
+            continue;
+        case usb::Read::Failed:
+            usb::logReadFailure(kTag, m_readLen);
+            return 0;
+        case usb::Read::Report:
+            break;
+        }
+        if (hid_default::forwarding())
+            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
+        processData();
+    }
+}
+
+bool ZorlanEGalaxUsbHandler::isTouchDown(const unsigned char* packet)
+{
+    const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
+    return m_targets.touchValue(packet, length) != 0;
+}
+
+GfPoint ZorlanEGalaxUsbHandler::extractPosition(const unsigned char* packet)
+{
+    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+}
+
+bool ZorlanEGalaxUsbHandler::deviceReady(int port)
+{
+    return hid_default::ready(m_driverReady, port);
+}
+
+int ZorlanEGalaxUsbHandler::local_handler(LECB* request, int* /*fds*/, int port)
+{
+    return usb::watchReportDescriptor(
+        request, port, m_driverReady,
+        "virtual int ZorlanEGalaxUsbHandler::local_handler(LECB*, int*, int)");
+}
+
+TP_USB_TOUCH_HANDLER_FACTORY
+{
+    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
+                                         kTag);
+    try {
+        return new ZorlanEGalaxUsbHandler(name);
+    } catch (...) {
+        return nullptr;
+    }
+}

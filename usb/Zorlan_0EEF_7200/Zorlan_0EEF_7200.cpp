@@ -1,0 +1,90 @@
+#include "usb/Zorlan_0EEF_7200/Zorlan_0EEF_7200.h"
+
+#include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "util/Logger.h"
+
+namespace {
+
+constexpr const char* kTag = "Zorlan_0EEF_7200";
+
+enum : uint8_t {
+    kStatusTouching = 0x81,
+    kStatusReleased = 0x80,
+};
+
+// The status byte of the report decided last, by any handler of this plug-in; written whole.
+uint8_t previousStatus = 0;
+
+}  // namespace
+
+Zorlan_0EEF_7200::Zorlan_0EEF_7200(const char* name) : ZorlanUSBTouchHandler(name), m_driverReady{}
+{
+    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+}
+
+Zorlan_0EEF_7200::~Zorlan_0EEF_7200() = default;
+
+bool Zorlan_0EEF_7200::InitTouchHandler(DeviceInfoPtr& device)
+{
+    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
+                                    m_lastReport, m_targets, kTag);
+}
+
+int Zorlan_0EEF_7200::readData()
+{
+    for (;;) {
+        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
+        case usb::Read::Retry:
+            continue;
+        case usb::Read::Failed:
+            usb::logReadFailure(kTag, m_readLen);
+            return 0;
+        case usb::Read::Report:
+            break;
+        }
+        if (hid_default::forwarding())
+            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
+        processData();
+    }
+}
+
+bool Zorlan_0EEF_7200::isTouchDown(const unsigned char* packet)
+{
+    const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
+    const int v = m_targets.touchValue(packet, length);
+    // A report too short for a status byte has none.
+    const uint8_t status = packet && length >= 2 ? packet[1] : 0;
+    const uint8_t previous = usb::loadFlag(previousStatus);
+    usb::storeFlag(previousStatus, status);
+    if (previous == kStatusTouching && status == kStatusReleased)
+        return false;
+    if (previous == kStatusTouching && status == kStatusTouching)
+        return true;
+    return v != 0;
+}
+
+GfPoint Zorlan_0EEF_7200::extractPosition(const unsigned char* packet)
+{
+    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+}
+
+bool Zorlan_0EEF_7200::deviceReady(int port) { return hid_default::ready(m_driverReady, port); }
+
+int Zorlan_0EEF_7200::local_handler(LECB* request, int* /*fds*/, int port)
+{
+    return usb::watchReportDescriptor(
+        request, port, m_driverReady,
+        "virtual int Zorlan_0EEF_7200::local_handler(LECB*, int*, int)");
+}
+
+TP_USB_TOUCH_HANDLER_FACTORY
+{
+    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
+                                         kTag);
+    try {
+        return new Zorlan_0EEF_7200(name);
+    } catch (...) {
+        return nullptr;
+    }
+}

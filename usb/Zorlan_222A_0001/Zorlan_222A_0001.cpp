@@ -1,0 +1,85 @@
+#include "usb/Zorlan_222A_0001/Zorlan_222A_0001.h"
+
+#include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "util/Logger.h"
+
+namespace {
+
+constexpr const char* kTag = "Zorlan_222A_0001_HID";
+
+// Failed reads in a row (time-outs aside) after which the reader gives up.
+const int32_t kFailedReadsToEnd = 9;
+// Consecutive failed reads, shared by every handler of this plug-in; written whole.
+int32_t failedReads = 0;
+
+}  // namespace
+
+Zorlan_222A_0001::Zorlan_222A_0001(const char* name) : ZorlanUSBTouchHandler(name), m_driverReady{}
+{
+    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+    usb::storeFlag(failedReads, int32_t(0));
+}
+
+Zorlan_222A_0001::~Zorlan_222A_0001() = default;
+
+bool Zorlan_222A_0001::InitTouchHandler(DeviceInfoPtr& device)
+{
+    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
+                                    m_lastReport, m_targets, kTag);
+}
+
+int Zorlan_222A_0001::readData()
+{
+    for (;;) {
+        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
+        case usb::Read::Retry:
+            continue;
+        case usb::Read::Failed: {
+            const int32_t failed = usb::loadFlag(failedReads) + 1;
+            usb::storeFlag(failedReads, failed);
+            if (failed < kFailedReadsToEnd)
+                continue;
+            usb::logReadFailure(kTag, m_readLen);
+            return 0;
+        }
+        case usb::Read::Report:
+            usb::storeFlag(failedReads, int32_t(0));
+            break;
+        }
+        if (hid_default::forwarding())
+            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
+        processData();
+    }
+}
+
+bool Zorlan_222A_0001::isTouchDown(const unsigned char* packet)
+{
+    const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
+    return m_targets.touchValue(packet, length) != 0;
+}
+
+GfPoint Zorlan_222A_0001::extractPosition(const unsigned char* packet)
+{
+    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+}
+
+bool Zorlan_222A_0001::deviceReady(int port) { return hid_default::ready(m_driverReady, port); }
+
+int Zorlan_222A_0001::local_handler(LECB* request, int* /*fds*/, int port)
+{
+    return usb::watchReportDescriptor(
+        request, port, m_driverReady,
+        "virtual int Zorlan_222A_0001::local_handler(LECB*, int*, int)");
+}
+
+TP_USB_TOUCH_HANDLER_FACTORY
+{
+    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
+                                         kTag);
+    try {
+        return new Zorlan_222A_0001(name);
+    } catch (...) {
+        return nullptr;
+    }
+}
