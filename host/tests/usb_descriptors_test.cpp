@@ -289,7 +289,8 @@ TEST(PortRecord, QuirksEditCopiesNotTheDescriptorsAndTheRecordOutlivesItsBuilder
         record->interfaces()[1].type = PHUB_IF_TOUCH;
         EXPECT_EQ(record->settleTouchInterface(), 1);
         EXPECT_EQ(port->touch_if, 1);
-        EXPECT_EQ(record->touchInterfaceDescriptor(), copy);
+        // The table is asked with the descriptor as the device sent it, not the edited copy.
+        EXPECT_EQ(record->touchInterfaceDescriptor(), &config[touch.offset]);
     }
     // The raw device keeps the port record after the layer's builder is gone.
     EXPECT_EQ(port->dev_desc[PHUB_DD_VENDOR], 0x34);

@@ -82,7 +82,7 @@ const uint8_t* PortRecord::touchInterfaceDescriptor() const
 {
     for (size_t i = 0; i < m_interfaces.size(); ++i)
         if (m_interfaces[i].number == m_port->touch_if)
-            return m_interfaceRecords[i].if_desc;
+            return &m_storage->descriptors.configuration[m_interfaces[i].offset];
     return nullptr;
 }
 

@@ -29,7 +29,8 @@ public:
     // After the driver table classified the interfaces: the touch interface is the first one
     // it marked as touch. Its number goes into the port record; -1 when there is none.
     int settleTouchInterface();
-    // The touch interface's descriptor (9 bytes), or null.
+    // The touch interface's descriptor (9 bytes) as the device sent it, before any quirk
+    // edited the interface record's copy; null when there is no touch interface.
     const uint8_t* touchInterfaceDescriptor() const;
 
 private:
