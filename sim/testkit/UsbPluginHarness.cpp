@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "contract/PHALKeeper.h"
+#include "contract/ZorlanRawUSBDevice.h"
 #include "contract/ZorlanTouchHandler.h"
 #include "contract/ZorlanUSBEvent.h"
 #include "sim/testkit/SerialPluginHarness.h"
@@ -141,6 +144,8 @@ UsbPluginHarness::~UsbPluginHarness()
     // The attached handler's reader, if a test started one, ends with the device.
     m_device->unplug();
     m_attached.reset();
+    for (int fd : m_controlFds)
+        close(fd);
     m_device.reset();
     m_unplugged.clear();
 }
@@ -151,6 +156,15 @@ void UsbPluginHarness::replug()
     // The attached device's raw record keeps a descriptor on the old node: it stays known.
     m_unplugged.push_back(std::move(m_device));
     m_device = std::make_unique<sim::usb::SimulatedDevice>(m_emulator.get(), m_idleTimeoutMs);
+    // Handlers bound from now on send their control transfers (a mode request at binding)
+    // through the raw record: they reach the controller on the new node.
+    if (m_attached && m_attached->raw()) {
+        const int fd = open(m_device->node().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            m_controlFds.push_back(fd);
+            m_attached->raw()->setFd(fd);
+        }
+    }
 }
 
 host::UsbHandlerPtr UsbPluginHarness::create()

@@ -122,7 +122,8 @@ public:
     sim::UsbControllerEmulator* emulator() const { return m_emulator.get(); }
     sim::usb::SimulatedDevice& device() { return *m_device; }
     // A new device node, plugged in, for the handlers created from now on; the previous one
-    // goes (handlers still reading it see it unplugged). attached() keeps its device.
+    // goes (handlers still reading it see it unplugged). attached() keeps its device, whose
+    // control transfers go to the new node.
     void replug();
     host::RecordingTouchSink& touches() { return m_touches; }
 
@@ -148,6 +149,7 @@ private:
     int m_idleTimeoutMs;
     std::unique_ptr<sim::usb::SimulatedDevice> m_device;
     std::vector<std::unique_ptr<sim::usb::SimulatedDevice>> m_unplugged;
+    std::vector<int> m_controlFds;  // the raw device's descriptors on replugged nodes
     std::unique_ptr<host::usb::UsbDevice> m_attached;
     bool m_attachTried = false;
     host::RecordingTouchSink m_touches;
