@@ -5,8 +5,8 @@
 // table's SMART quirk takes over (touch reports of the control endpoint's packet size).
 //
 // The controller answers the mode request a handler sends at binding (a class SET_REPORT) as
-// the test tells it: acknowledged with the data handed back unchanged, handed back garbled,
-// or stalled. It keeps every control transfer it got with its data, so a test can tell what
+// the test tells it: acknowledged with the data handed back unchanged or replaced by other
+// bytes, or stalled. It keeps every control transfer it got with its data, so a test can tell what
 // reached it and what did not.
 
 #include <errno.h>
@@ -24,9 +24,9 @@ namespace smart::testing {
 using host::usb::Bytes;
 
 enum class ModeAnswer {
-    Ack,      // acknowledged; the data comes back as sent
-    Garbled,  // acknowledged, but other bytes come back
-    Stall,    // refused
+    Ack,       // acknowledged; the data comes back as sent
+    Replaced,  // acknowledged, but the bytes of `modeReply` come back instead
+    Stall,     // refused
 };
 
 struct ControlTransfer {
@@ -55,6 +55,7 @@ inline Bytes padded(Bytes head, size_t length)
 class SmartUsbController : public tp::sim::UsbControllerEmulator {
 public:
     ModeAnswer modeAnswer = ModeAnswer::Ack;
+    Bytes modeReply = {0xDE, 0xAD, 0xBE};
 
     SmartUsbController() { m_transfers.reserve(1024); }
 
@@ -76,9 +77,9 @@ public:
         switch (modeAnswer) {
         case ModeAnswer::Ack:
             return setup.wLength;
-        case ModeAnswer::Garbled:
-            for (int i = 0; i < setup.wLength; ++i)
-                data[i] = static_cast<uint8_t>(~data[i]);
+        case ModeAnswer::Replaced:
+            for (size_t i = 0; i < setup.wLength; ++i)
+                data[i] = i < modeReply.size() ? modeReply[i] : 0;
             return setup.wLength;
         case ModeAnswer::Stall:
             break;

@@ -189,7 +189,7 @@ std::vector<ControlTransfer> setReports(SmartUsbController& controller)
 TEST(SmartHid, BindingSendsThePenModeRequestOncePerHandlerWhateverTheControllerAnswers)
 {
     for (const char* plugin : kPlugins) {
-        for (ModeAnswer answer : {ModeAnswer::Ack, ModeAnswer::Garbled, ModeAnswer::Stall}) {
+        for (ModeAnswer answer : {ModeAnswer::Ack, ModeAnswer::Replaced, ModeAnswer::Stall}) {
             SCOPED_TRACE(::testing::Message() << plugin << ", answer " << int(answer));
             UsbPluginHarness h(plugin);
             SmartUsbController* controller = dynamic_cast<SmartUsbController*>(h.emulator());
