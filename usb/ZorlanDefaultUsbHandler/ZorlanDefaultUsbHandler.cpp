@@ -144,10 +144,16 @@ void ZorlanDefaultUsbHandler::learn(const std::vector<HidReport::Field*>& fields
         m_yField = y;
     if (touch)
         m_touchField = touch;
+    // Each field once, however many reports it took to learn them all.
     m_refresh.clear();
     for (HidReport::Field* f : {m_xField, m_yField, m_touchField})
         if (f && std::find(m_refresh.begin(), m_refresh.end(), f) == m_refresh.end())
             m_refresh.push_back(f);
+    if (fieldsKnown())
+        Logger::Instance()->DiagnosticString(
+            oidInput, 0, "[%s] X, Y and touch fields learnt (reports %d, %d, %d; %u refreshed)",
+            kTag, m_xField->reportId, m_yField->reportId, m_touchField->reportId,
+            static_cast<unsigned>(m_refresh.size()));
 }
 
 int ZorlanDefaultUsbHandler::readData()

@@ -5,6 +5,7 @@
 // device (SET_IDLE acknowledged, the rest stalled).
 
 #include <stdint.h>
+#include <string.h>
 
 #include <mutex>
 #include <vector>
@@ -39,24 +40,39 @@ inline void put16(Bytes& report, size_t at, int value)
 }
 
 struct ControlTransfer {
+    enum { kKeptData = 64 };
     tp::sim::usb::Setup setup;
-    std::vector<uint8_t> data;  // OUT data as sent
+    uint8_t data[kKeptData] = {};  // OUT data as sent (its first kKeptData bytes)
+    size_t dataLength = 0;
+
+    std::vector<uint8_t> bytes() const { return std::vector<uint8_t>(data, data + dataLength); }
 };
 
 class Controller : public tp::sim::UsbControllerEmulator {
 public:
     enum : uint8_t { kClassInterfaceOut = 0x21, kSetReport = 0x09, kFeatureReport = 0x03 };
+    enum { kKeptTransfers = 256 };
+
+    // The record takes no memory while the device runs, so that what a handler allocates is
+    // all a test counts.
+    Controller() { m_transfers.reserve(kKeptTransfers); }
 
     int control(const tp::sim::usb::Setup& setup, uint8_t* data) override
     {
         const bool out = (setup.bmRequestType & 0x80) == 0;
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            ControlTransfer t;
-            t.setup = setup;
-            if (out && data)
-                t.data.assign(data, data + setup.wLength);
-            m_transfers.push_back(t);
+            if (m_transfers.size() < kKeptTransfers) {
+                ControlTransfer t;
+                t.setup = setup;
+                if (out && data) {
+                    t.dataLength = setup.wLength < size_t(ControlTransfer::kKeptData)
+                                       ? setup.wLength
+                                       : size_t(ControlTransfer::kKeptData);
+                    memcpy(t.data, data, t.dataLength);
+                }
+                m_transfers.push_back(t);
+            }
         }
         if (setup.bmRequestType == kClassInterfaceOut && setup.bRequest == kSetReport &&
             (setup.wValue >> 8) == kFeatureReport)
