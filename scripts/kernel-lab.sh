@@ -412,7 +412,7 @@ done
 stop_helpers
 # The guest powers off after its end line; give it a moment, then make sure.
 for _ in 1 2 3 4 5 6 7 8 9 10; do
-  kill -0 "$qemu_pid" 2>/dev/null || break
+  [ -n "$ended" ] && kill -0 "$qemu_pid" 2>/dev/null || break
   sleep 0.5
 done
 kill "$qemu_pid" 2>/dev/null || true

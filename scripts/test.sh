@@ -2,7 +2,8 @@
 # Checks the code style, then builds and tests both targets from scratch:
 #   1. native x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. an out-of-tree plug-in against the installed SDK (native),
-#   3. the panel's mipsel target, tests under qemu-user,
+#   3. the panel's mipsel target, tests under qemu-user, then on a MIPS Linux kernel under
+#      qemu-system-mipsel (scripts/kernel-lab.sh),
 #   4. the threaded tests once more under ThreadSanitizer (native).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +30,16 @@ cmake -S . -B "$build/mipsel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mipsel-linux-gnu.cmake" -DTP_BENCH=OFF
 cmake --build "$build/mipsel" -j "$jobs"
 ctest --test-dir "$build/mipsel" --output-on-failure -j "$jobs"
+
+# The mipsel build on a real MIPS kernel under qemu-system-mipsel: the codec module, serial
+# plug-ins on the kernel's 8250 UART. Exit status 77: qemu cannot run here (it says why).
+lab=0
+bash scripts/kernel-lab.sh --host-build "$build/native" "$build/mipsel" || lab=$?
+if [ "$lab" -eq 77 ]; then
+  echo "test.sh: the kernel lab was SKIPPED (the line above says why); nothing ran on a MIPS kernel"
+elif [ "$lab" -ne 0 ]; then
+  exit "$lab"
+fi
 
 cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTP_TSAN=ON -DTP_BENCH=OFF
