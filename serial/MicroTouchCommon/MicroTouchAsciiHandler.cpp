@@ -14,7 +14,10 @@ namespace microtouch {
 
 namespace {
 constexpr int kIdentityWaitMs = 1000;
-}
+// How long the set-up lets its commands take to leave the port, and how often it looks.
+constexpr int kDrainWaitMs = 1000;
+constexpr int kDrainStepMs = 10;
+}  // namespace
 
 Handler::Handler(const char* device, const Model& model)
     : ZorlanTouchHandler(device, model.cflag, B9600, kPacketLength, kFifth), m_model(model)
@@ -58,12 +61,30 @@ void Handler::runDialogue(const char* device)
     // The acknowledgements so far are of no interest: drop them. Only input is dropped, and
     // only once the commands have gone out; flushing output here would throw away the
     // commands still waiting in the transmit queue.
-    tcdrain(m_fd);
+    drainOutput();
     tcflush(m_fd, TCIFLUSH);
 
     if (!send(kOutputIdentity, nullptr))
         return;
     logIdentity();
+}
+
+void Handler::drainOutput()
+{
+    // Not tcdrain: the port runs RTS/CTS flow control, and a controller that never raises CTS
+    // would hold it, and the constructor with it, for ever. The queue is looked at in steps
+    // (a count of them, not the clock, bounds the wait), and what is left after the last one
+    // is thrown away.
+    for (int waited = 0; waited < kDrainWaitMs; waited += kDrainStepMs) {
+        int queued = 0;
+        if (ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            return;
+        serial_line::mdelay(kDrainStepMs);
+    }
+    tcflush(m_fd, TCOFLUSH);
+    Logger::Instance()->DiagnosticString(
+        oidInput, 2, "%s: commands not sent within %d ms (CTS low?), output flushed", m_model.name,
+        kDrainWaitMs);
 }
 
 void Handler::switchTo8N1(const char* device)

@@ -65,6 +65,9 @@ private:
     void runDialogue(const char* device);
     void resetOnly();
     void switchTo8N1(const char* device);
+    // Waits, for a second at most, until the commands written so far have left the port;
+    // what is still queued then is flushed, with a warning.
+    void drainOutput();
     void logIdentity();
     // One command written with a single write().
     bool send(const Command& command, const char* okText);

@@ -15,6 +15,7 @@ namespace {
 struct Device {
     int outputs = 0;  // DTR, RTS as the handler set them
     int inputs = 0;   // what the simulated controller drives
+    bool outputHeld = false;
     std::vector<ModemCall> calls;
     std::vector<LineSetting> settings;
     std::vector<int> flushes;
@@ -106,6 +107,11 @@ int LineInterposer::lines(const std::string& path)
     return withDevice(path, [](Device& d) { return d.outputs | d.inputs; });
 }
 
+void LineInterposer::setOutputHeld(const std::string& path, bool held)
+{
+    withDevice(path, [held](Device& d) { d.outputHeld = held; });
+}
+
 std::vector<ModemCall> LineInterposer::modemCalls(const std::string& path)
 {
     return withDevice(path, [](Device& d) { return d.calls; });
@@ -163,6 +169,14 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept
             else
                 d->outputs = *bits & tp::testkit::kOutputLines;
             d->calls.push_back({request, *bits});
+            return 0;
+        }
+    }
+    if (request == TIOCOUTQ) {
+        std::lock_guard<std::mutex> g(lock());
+        Device* d = deviceOfFd(fd);
+        if (d && d->outputHeld && arg) {
+            *static_cast<int*>(arg) = 1;
             return 0;
         }
     }

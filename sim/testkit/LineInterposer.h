@@ -1,6 +1,6 @@
 #pragma once
-// What a pty cannot do for a test: modem-control lines, and a record of the line settings a
-// handler applies.
+// What a pty cannot do for a test: modem-control lines, an output queue that does not drain,
+// and a record of the line settings a handler applies.
 //
 // A program that links the test kit defines ioctl(), tcsetattr() and tcflush() itself. For a
 // descriptor open on a device registered here they are served from this table (modem lines)
@@ -41,6 +41,9 @@ public:
     static void setInputLines(const std::string& path, int bits);
     // The whole line state as TIOCMGET answers it: the handler's DTR/RTS and the inputs.
     static int lines(const std::string& path);
+    // A controller that holds CTS low on a port with RTS/CTS flow control: what the handler
+    // writes never leaves, and TIOCOUTQ keeps answering that bytes are queued.
+    static void setOutputHeld(const std::string& path, bool held);
 
     static std::vector<ModemCall> modemCalls(const std::string& path);
     static std::vector<LineSetting> settings(const std::string& path);

@@ -20,6 +20,7 @@
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/SerialConformance.h"
 #include "sim/testkit/SerialPluginHarness.h"
+#include "sim/testkit/TestClock.h"
 
 namespace microtouch_tests {
 
@@ -91,6 +92,9 @@ TEST_P(MicroTouchAsciiTest, SetupIsLoggedAndThePortSwitchedThenIdentityIsLogged)
         // The acknowledgements are dropped last; the commands still queued for sending are not.
         ASSERT_FALSE(flushes.empty());
         EXPECT_EQ(flushes.back(), TCIFLUSH);
+        for (int queue : flushes)
+            EXPECT_NE(queue, TCOFLUSH);
+        EXPECT_FALSE(log.contains("output flushed"));
 
         const std::vector<tcflag_t> expected =
             reopened ? std::vector<tcflag_t>{CS7, CS8} : std::vector<tcflag_t>{CS7};
@@ -99,6 +103,34 @@ TEST_P(MicroTouchAsciiTest, SetupIsLoggedAndThePortSwitchedThenIdentityIsLogged)
         EXPECT_EQ(log.levelOf(msg(v, "failed to force 8N1")), reopened ? "" : "ERROR");
         EXPECT_EQ(handler->descriptor() >= 0, true);
     }
+}
+
+// A controller that never raises CTS keeps the commands in the port's transmit queue. The
+// set-up waits a second for them to leave, then flushes them and goes on (and drops the
+// acknowledgements as ever), where waiting for the queue to drain would never return.
+TEST_P(MicroTouchAsciiTest, SetupGivesUpOnCommandsTheControllerNeverTakes)
+{
+    const Variant v = GetParam();
+    if (v.setup == kResetOnly)
+        GTEST_SKIP() << "the pen handler only writes its reset";
+    tp::testkit::DrivenTime driven;
+    tp::testkit::LogCapture log;
+    tp::testkit::SerialPluginHarness h(v.plugin, TIOCM_CAR);
+    tp::testkit::QuietLine quiet(h.device());  // nothing answers: the identity wait ends too
+    LineInterposer::setOutputHeld(h.device(), true);
+    tp::testkit::TestClock::takePauses();
+    auto handler = h.create();
+    ASSERT_TRUE(handler);
+    long paused = 0;
+    for (long ms : tp::testkit::TestClock::takePauses())
+        paused += ms;
+    EXPECT_EQ(paused, 1000);
+    EXPECT_EQ(log.levelOf(msg(v, "commands not sent within 1000 ms (CTS low?), output flushed")),
+              "WARN");
+    const auto flushes = LineInterposer::flushes(h.device());
+    ASSERT_GE(flushes.size(), 2u);
+    EXPECT_EQ(flushes[flushes.size() - 2], TCOFLUSH);
+    EXPECT_EQ(flushes.back(), TCIFLUSH);
 }
 
 struct IdentityCase {
