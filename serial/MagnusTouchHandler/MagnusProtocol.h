@@ -14,8 +14,9 @@
 //                          y = (byte 4 & 0x0F) * 256 + byte 5
 //   0x80 message           logged during start-up
 //
-// A frame is read for its data only when it is long enough to carry them; a shorter one is
-// a message of unknown kind (what the bytes beyond it hold belongs to an earlier frame).
+// A frame is read for its data only when it is long enough to carry them (what the bytes
+// beyond a shorter one hold belongs to an earlier frame); a short touch-status frame is still
+// acknowledged, a short frame of another type is a message of unknown kind.
 
 #include "contract/GfPoint.h"
 

@@ -137,9 +137,13 @@ int MagnusTouchHandler::readData()
     if (type == magnus::kStatus && usable) {
         passthrough::followStatus(magnus::statusTouching(m_packet), m_touching, m_lastPacket,
                                   m_packet, kPacketSize, [this] { processData(); });
-        if (write(m_fd, magnus::kAcknowledge, sizeof magnus::kAcknowledge) == -1)
-            Logger::Instance()->DiagnosticString(
-                oidInput, 2, "MagnusTouchPanelHandler::readData: %s", strerror(errno));
+        acknowledgeStatus();
+    } else if (type == magnus::kStatus) {
+        // Too short to tell a touch state; the controller waits for the acknowledgement after
+        // every status frame all the same.
+        Logger::Instance()->DiagnosticString(oidInput, 0, "Start SHORT STATUS 0x%x", m_packet[0]);
+        logFrame("0x%x");
+        acknowledgeStatus();
     } else if (type == magnus::kControllerData && usable) {
         logFrame("MSG 02 0x%x");
     } else if (type == magnus::kMessage) {
@@ -152,6 +156,13 @@ int MagnusTouchHandler::readData()
         logFrame("0x%x");
     }
     return 1;
+}
+
+void MagnusTouchHandler::acknowledgeStatus()
+{
+    if (write(m_fd, magnus::kAcknowledge, sizeof magnus::kAcknowledge) == -1)
+        Logger::Instance()->DiagnosticString(oidInput, 2, "MagnusTouchPanelHandler::readData: %s",
+                                             strerror(errno));
 }
 
 bool MagnusTouchHandler::isTouchDown(const unsigned char*) { return m_touching; }

@@ -26,6 +26,8 @@ public:
 private:
     void logFrame(const char* format);
     bool writeCommand(const unsigned char* command, int size);
+    // The acknowledgement the controller waits for after each touch-status frame.
+    void acknowledgeStatus();
 
     bool m_initDone;
     bool m_touching;

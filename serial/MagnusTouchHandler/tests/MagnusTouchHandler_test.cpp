@@ -165,11 +165,12 @@ TEST(MagnusTouchHandler, FramesAfterStartUpGiveTheirTouchesAndAcknowledgements)
          {{true, {0x134, 0x256}}},
          0},
         {"MessagesAreOnlyLogged", join({kMessage, kDataWantsMore, {0xF0, 0x77, 0x87}}), {}, 0},
-        // Too short to hold a touch state or a position: not read as one.
-        {"ShortStatusFrameIsNoStatus",
-         join({kTouch, {0xF0, 0x00, 0xF0}}),
+        // Too short to hold a touch state or a position: not read as one. A status frame
+        // is acknowledged all the same: the controller waits for that after every one.
+        {"ShortStatusFrameIsNoStatusButIsAcknowledged",
+         join({kTouch, {0xF0, 0x00, 0xF0}, {0xE1, 0x00, 0x05, 0xE4}}),
          {{true, {0x134, 0x256}}},
-         0},
+         2},
         {"ShortCoordinateFrameIsNoTouch", {0xE1, 0x04, 0x80, 0x65}, {}, 0},
     };
     for (const Case& c : cases) {
