@@ -36,7 +36,9 @@ public:
     // Hands an event to the host, which owns it from then on (also when it drops it).
     virtual void postEvent(Event* event);
     // Reads `count` bytes from fd, blocking until they came. Returns the number read, fewer
-    // only at end of file (0 when nothing came before it), -1 on error with errno set.
+    // only at end of file or when a read failed after some bytes had come (0 when nothing
+    // came before the end), -1 on an error before any byte came, with errno set; an error
+    // after some bytes is reported by the next call.
     virtual int readn(int fd, void* buffer, unsigned int count) = 0;
     // Writes `count` bytes to fd; returns count when all were written, -1 on error with
     // errno set.

@@ -123,7 +123,9 @@ int CalibratedTouchHandler::readn(int fd, void* buffer, unsigned int count)
             pollfd p = {fd, POLLIN, 0};  // a non-blocking descriptor: wait as a blocking one would
             poll(&p, 1, -1);
         } else {
-            return -1;
+            // Bytes that came before the failure are the caller's: a hang-up right after a
+            // frame must not take the frame with it. The failure shows on the next call.
+            return got > 0 ? static_cast<int>(got) : -1;
         }
     }
     return static_cast<int>(got);

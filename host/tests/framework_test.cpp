@@ -232,6 +232,33 @@ TEST(Readn, EndOfFileGivesWhatCameThenZero)
     EXPECT_EQ(h.readn(p.fds[0], got, 4), 0);
 }
 
+// A line that fails right after a frame came (the far end of a pty hung up once it had
+// written): the frame is returned, the failure comes with the next call.
+TEST(Readn, BytesBeforeAnErrorAreReturnedThenTheError)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    // The pty's far end plays the port: what is written there arrives at the master, which
+    // fails with EIO once the far end is closed.
+    const int far = open(pty.slave(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(far, 0);
+    termios tio;
+    ASSERT_EQ(tcgetattr(far, &tio), 0);
+    cfmakeraw(&tio);
+    ASSERT_EQ(tcsetattr(far, TCSANOW, &tio), 0);
+    const unsigned char frame[] = {7, 6};
+    ASSERT_EQ(write(far, frame, sizeof frame), 2);
+    close(far);
+    ProbeHandler h("/dev/null");
+    unsigned char got[4] = {};
+    EXPECT_EQ(h.readn(pty.master(), got, 4), 2);
+    EXPECT_EQ(got[0], 7);
+    EXPECT_EQ(got[1], 6);
+    errno = 0;
+    EXPECT_EQ(h.readn(pty.master(), got, 4), -1);
+    EXPECT_EQ(errno, EIO);
+}
+
 TEST(Readn, ErrorsAreMinusOneWithErrno)
 {
     ProbeHandler h("/dev/null");
