@@ -89,9 +89,11 @@ constexpr std::int32_t interpolate(int coarse, std::int32_t left, std::int32_t r
 }
 
 // The threshold in the first characters of the sensitivity file: a decimal number after
-// optional blanks, parsing stopping at the first non-digit. 0 when there is none.
+// optional blanks, parsing stopping at the first non-digit. 0 when there is none; a number
+// too large for an int is taken as the largest one (of its sign).
 inline int parseThreshold(const char* text, std::size_t length)
 {
+    constexpr int kLargest = 0x7FFFFFFF;
     std::size_t i = 0;
     while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
                           text[i] == '\v' || text[i] == '\f'))
@@ -100,8 +102,10 @@ inline int parseThreshold(const char* text, std::size_t length)
     if (i < length && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
     int value = 0;
-    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10 + (text[i] - '0');
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
+    }
     return negative ? -value : value;
 }
 

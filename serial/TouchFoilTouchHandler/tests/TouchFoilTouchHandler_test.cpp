@@ -183,8 +183,20 @@ TEST(TouchFoilSignal, ThresholdTextIsADecimalNumber)
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"35", 35}, {"120", 120}, {"123", 123}, {"  7", 7}, {"0", 0},
-                 {"abc", 0}, {"9x", 9},    {"-5", -5},   {"", 0}};
+    } cases[] = {{"35", 35},
+                 {"120", 120},
+                 {"123", 123},
+                 {"  7", 7},
+                 {"0", 0},
+                 {"abc", 0},
+                 {"9x", 9},
+                 {"-5", -5},
+                 {"", 0},
+                 // Too large for an int: the largest one, however many digits follow.
+                 {"2147483647", 2147483647},
+                 {"2147483648", 2147483647},
+                 {"99999999999999999999", 2147483647},
+                 {"-99999999999", -2147483647}};
     for (const auto& c : cases)
         EXPECT_EQ(touchfoil::parseThreshold(c.text, std::string(c.text).size()), c.value) << c.text;
 }
