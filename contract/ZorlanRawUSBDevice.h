@@ -31,8 +31,9 @@ public:
     int getFd() const { return m_fd; }
     void setFd(int fd) { m_fd = fd; }
 
-    // Bytes per input report of the touch interface; 0 when the device has no port record
-    // or its touch interface has no HID report descriptor.
+    // Bytes per input report of the touch interface: what the driver table's quirks found,
+    // else the largest input report its HID report descriptor declares; 0 when the device has
+    // no port record or its touch interface has no HID report descriptor.
     unsigned int touch_report_size() const;
 
     // Runs one control request on the device (ioctl USB_CONTROL_TRANSFER_IOCTL on getFd()):

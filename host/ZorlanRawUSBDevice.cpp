@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include "contract/USBControlBlock.h"
+#include "host/hid/HidDescriptor.h"
 
 ZorlanRawUSBDevice::ZorlanRawUSBDevice(int32_t deviceId,
                                        const boost::shared_ptr<PHUB_DEVICEPORT>& port, int fd)
@@ -18,9 +19,15 @@ unsigned int ZorlanRawUSBDevice::touch_report_size() const
 {
     if (!m_port)
         return 0;
-    if (!m_port->reportDescriptor(m_port->touch_if, nullptr))
+    uint32_t length = 0;
+    const unsigned char* descriptor = m_port->reportDescriptor(m_port->touch_if, &length);
+    if (!descriptor)
         return 0;
-    return m_port->touch_size > 0 ? static_cast<unsigned int>(m_port->touch_size) : 0;
+    if (m_port->touch_size > 0)
+        return static_cast<unsigned int>(m_port->touch_size);
+    // The table's quirks did not size the touch reports (a device they do not classify): the
+    // report descriptor says how long its largest input report is.
+    return hid::inputReportSize(descriptor, length);
 }
 
 int ZorlanRawUSBDevice::Send_Setup(LECB const* request, unsigned char* reply)

@@ -192,4 +192,22 @@ TEST(RawDeviceRecord, TouchReportSizeNeedsAReportDescriptor)
     EXPECT_EQ(device.getDeviceId(), 7);
 }
 
+TEST(RawDeviceRecord, TouchReportSizeFromTheDescriptorWhenTheQuirksGaveNone)
+{
+    boost::shared_ptr<PHUB_DEVICEPORT> port(new PHUB_DEVICEPORT);
+    ZorlanRawUSBDevice device(1, port);
+    // Report 2: 8 bits, then X and Y of 16 bits each: 6 bytes with its id.
+    unsigned char report[] = {0x05, 0x0D, 0x09, 0x04, 0xA1, 0x01, 0x85, 0x02, 0x75,
+                              0x08, 0x95, 0x01, 0x81, 0x03, 0x05, 0x01, 0x75, 0x10,
+                              0x95, 0x02, 0x09, 0x30, 0x09, 0x31, 0x81, 0x02, 0xC0};
+    port->report_desc[0] = report;
+    port->report_desc_len[0] = sizeof report;
+    EXPECT_EQ(device.touch_report_size(), 6u);
+    port->touch_size = 64;  // what the quirks found wins
+    EXPECT_EQ(device.touch_report_size(), 64u);
+    port->report_desc_len[0] = 3;  // cut inside an item: no report size to be had
+    port->touch_size = 0;
+    EXPECT_EQ(device.touch_report_size(), 0u);
+}
+
 }  // namespace

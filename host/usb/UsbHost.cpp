@@ -40,8 +40,18 @@ std::string chooseDriver(ZorlanSupportedTouchDrivers& table, const DeviceDescrip
     const unsigned char* dd = d.device.size() >= PHUB_DEVICE_DESC_SIZE ? d.device.data() : nullptr;
     int row = -1;
     if (dd) {
-        if (const uint8_t* ifs = record.touchInterfaceDescriptor())
-            row = table.findDevice(vendor, product, dd, ifs);
+        // The row's interface bytes may name the touch interface or the device's first one
+        // (a SMART Podium's rows name interface 0, its touch interface is 1), or they are the
+        // configuration's first nine bytes.
+        const uint8_t* touch = record.touchInterfaceDescriptor();
+        if (touch)
+            row = table.findDevice(vendor, product, dd, touch);
+        const std::vector<InterfaceInfo>& interfaces = record.interfaceInfo();
+        if (row < 0 && !interfaces.empty()) {
+            const uint8_t* first = &d.configuration[interfaces.front().offset];
+            if (first != touch)
+                row = table.findDevice(vendor, product, dd, first);
+        }
         if (row < 0 && d.configuration.size() >= PHUB_INTERFACE_DESC_SIZE)
             row = table.findDevice(vendor, product, dd, d.configuration.data());
     }

@@ -9,22 +9,10 @@
 #include "sim/testkit/UsbConformance.h"
 #include "usb/HidDefaultCommon/testing/HidDefaultTesting.h"
 
-TP_USB_CONFORMANCE(ZorlanDefaultUsbHandler3);
+// The constructor writes a line of its own after the factory's;
+// FactoryLogsItsLineAndTheConstructorsLine below checks both.
+TP_USB_CONFORMANCE(ZorlanDefaultUsbHandler3, tp::testkit::UsbOpt::moreLogLines);
 TP_HANDLER_TABLE_TEST(ZorlanDefaultUsbHandler3);
-
-// The suite's creation test wants the factory's line and nothing else, but this handler's
-// constructor writes a line of its own as well; FactoryLogsItsLineAndTheConstructorsLine below
-// checks the creation instead, and main() leaves the suite's one out.
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    const std::string creation =
-        "*/UsbConformance.FactoryGivesAHandlerOnTheNodeAndLogsOneCreationLine/*";
-    std::string filter = GTEST_FLAG_GET(filter);
-    filter += filter.find('-') == std::string::npos ? "-" + creation : ":" + creation;
-    GTEST_FLAG_SET(filter, filter);
-    return RUN_ALL_TESTS();
-}
 
 namespace {
 
