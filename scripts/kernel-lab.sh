@@ -82,8 +82,9 @@ is_root() { [ "$(id -u)" -eq 0 ]; }
 # --- Host tools --------------------------------------------------------------------------
 host_packages=(qemu-system-mips kmod xz-utils make gcc gcc-mipsel-linux-gnu coreutils)
 missing=()
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
 for p in "${host_packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   is_root || skip "${missing[*]} not installed, and installing needs root"
