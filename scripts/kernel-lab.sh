@@ -79,6 +79,10 @@ fail() {
 }
 is_root() { [ "$(id -u)" -eq 0 ]; }
 
+# The kernel's modules that go into the guest (it has I2C, the 8250 UART and hidraw built in).
+kernel_modules=(kernel/drivers/i2c/i2c-dev.ko kernel/drivers/hid/hid.ko
+                kernel/drivers/hid/uhid.ko kernel/drivers/hid/hid-generic.ko)
+
 # --- Host tools --------------------------------------------------------------------------
 host_packages=(qemu-system-mips kmod xz-utils make gcc gcc-mipsel-linux-gnu coreutils)
 missing=()
@@ -237,10 +241,15 @@ for f in "$mipsel"/lib/*.so; do
 done
 cp -r "$mipsel/lib/touchpanel" "$guest/opt/tp/lib/"
 find "$guest/opt/tp/lib/touchpanel" -name '*.so' -exec mipsel-linux-gnu-strip {} +
-# Kernel modules: the kernel's own the tests use, and ours in extra/.
+# Kernel modules: those of the kernel's own the tests use (unpacked are drivers/i2c and
+# drivers/hid), and ours in extra/.
 mods=$guest/lib/modules/$kabi
 mkdir -p "$mods/extra"
-cp -r "$root/lib/modules/$kabi/." "$mods/"
+cp "$root/lib/modules/$kabi"/modules.* "$mods/"
+for m in "${kernel_modules[@]}"; do
+  mkdir -p "$mods/$(dirname "$m")"
+  cp "$root/lib/modules/$kabi/$m" "$mods/$m"
+done
 cp "$kbuild/i2c-stub/i2c-stub.ko" "$kbuild/aic31-codec/aic31-codec.ko" \
   "$kbuild/lab/aic31-calls/aic31-calls.ko" "$mods/extra/"
 "$depmod" -b "$guest" "$kabi"
