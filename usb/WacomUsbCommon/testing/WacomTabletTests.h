@@ -172,13 +172,14 @@ TEST_P(WacomTablet, KeepsThePcsSetReportFromTheTabletOnceInPenMode)
         bool intercepted;  // once in pen mode
     } cases[] = {
         {tp::testkit::requestBlock(0x21, 0x09, 0x0302, 1, 2), true},
-        {tp::testkit::requestBlock(0x21, 0x09, 0x0200, 0, 1), true},   // an output report
-        {tp::testkit::requestBlock(0x22, 0x09, 0x0302, 1, 2), true},   // to an endpoint
-        {tp::testkit::requestBlock(0xA1, 0x09, 0x0302, 1, 2), true},   // direction not looked at
-        {tp::testkit::requestBlock(0xA1, 0x01, 0x0302, 1, 2), false},  // GET_REPORT
-        {tp::testkit::requestBlock(0x21, 0x0A, 0x0000, 0, 0), false},  // SET_IDLE
-        {tp::testkit::requestBlock(0x41, 0x09, 0x0302, 1, 2), false},  // vendor
-        {tp::testkit::requestBlock(0x01, 0x09, 0x0302, 1, 2), false},  // standard
+        {tp::testkit::requestBlock(0x21, 0x09, 0x0200, 0, 1), true},      // an output report
+        {tp::testkit::requestBlock(0x22, 0x09, 0x0302, 1, 2), true},      // to an endpoint
+        {tp::testkit::requestBlock(0xA1, 0x09, 0x0302, 1, 2), true},      // direction not looked at
+        {tp::testkit::requestBlock(0x21, 0x09, 0x0302, 1, 65535), true},  // any length
+        {tp::testkit::requestBlock(0xA1, 0x01, 0x0302, 1, 2), false},     // GET_REPORT
+        {tp::testkit::requestBlock(0x21, 0x0A, 0x0000, 0, 0), false},     // SET_IDLE
+        {tp::testkit::requestBlock(0x41, 0x09, 0x0302, 1, 2), false},     // vendor
+        {tp::testkit::requestBlock(0x01, 0x09, 0x0302, 1, 2), false},     // standard
     };
     for (bool refusing : {false, true}) {
         // A tablet that refuses the pen modes is not noticed: interception starts all the same.
