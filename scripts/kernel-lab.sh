@@ -300,7 +300,7 @@ start_helper() {
       helper_pids+=($!)
       helper_logs+=("$log")
       local tries=0
-      until grep -q "waiting for the panel" "$log"; do
+      until grep -qs "waiting for the panel" "$log"; do
         kill -0 "${helper_pids[-1]}" 2>/dev/null || return 1
         tries=$((tries + 1))
         [ $tries -lt 200 ] || return 1
