@@ -35,7 +35,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UsbThreads);
 
 namespace {
 
-const char kReadFailure[] = "Read data  exitted w/ error";
+// "[<tag>] Read data  exitted w/ error"; the analog handler's line has one space after "data".
+const char kReadFailure[] = "exitted w/ error";
 
 // A handler from the factory, bound to the host's raw device.
 struct Bound {

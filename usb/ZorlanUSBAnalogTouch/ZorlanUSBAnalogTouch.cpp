@@ -77,7 +77,9 @@ int ZorlanUSBAnalogTouch::readData()
             continue;
         }
         if (n == -1 && errno != ETIMEDOUT) {
-            usb::logReadFailure(kTag, m_readLen);
+            // This handler's line has one space where the others have two.
+            Logger::Instance()->DiagnosticString(oidInput, 3, "[%s] Read data exitted w/ error",
+                                                 kTag);
             return 0;
         }
         // A time-out, or an empty read: read again.
