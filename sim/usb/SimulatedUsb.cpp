@@ -236,6 +236,12 @@ void SimulatedDevice::unplug()
     m_core->changed.notify_all();
 }
 
+void SimulatedDevice::plugIn()
+{
+    std::lock_guard<std::mutex> lock(m_core->mutex);
+    m_core->unplugged = false;
+}
+
 size_t SimulatedDevice::reportsRead() const
 {
     std::lock_guard<std::mutex> lock(m_core->mutex);

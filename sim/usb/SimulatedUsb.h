@@ -68,6 +68,10 @@ public:
     bool waitDrained(int ms);
     // From now on reads fail with ENODEV once the reports already sent have been read.
     void unplug();
+    // Plugs an unplugged device back in: reads wait for reports again and control transfers
+    // reach the model. Lets one thread play reports in bursts (send, unplug, read until the
+    // reader ends, plug in again) where a reader waiting for the next report could not end.
+    void plugIn();
     // Reads so far that returned a report.
     size_t reportsRead() const;
     // Every control transfer the device was sent, oldest first.

@@ -112,6 +112,20 @@ TEST(SimulatedDevice, UnplugFailsReadsWithEnodevOnceTheSentReportsAreRead)
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "no idle wait once unplugged";
 }
 
+TEST(SimulatedDevice, PluggedInAgainItReadsAndWaitsForReportsAgain)
+{
+    SimulatedDevice device(nullptr, 20);
+    Fd fd(device.node());
+    device.sendReport({1});
+    device.unplug();
+    EXPECT_EQ(readFrom(fd.get(), 8).bytes, Bytes{1});
+    EXPECT_EQ(readFrom(fd.get(), 8).error, ENODEV);
+    device.plugIn();
+    device.sendReport({2});
+    EXPECT_EQ(readFrom(fd.get(), 8).bytes, Bytes{2});
+    EXPECT_EQ(readFrom(fd.get(), 8).error, ETIMEDOUT) << "a read waits for reports again";
+}
+
 class Recorder : public tp::sim::usb::DeviceModel {
 public:
     int control(const UsbSetup& s, uint8_t* data) override
