@@ -4,6 +4,16 @@ if(TP_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The fuzz build: every library and plug-in carries the coverage libFuzzer steers by and the
+# same sanitizers as the harnesses that load them (fuzz/CMakeLists.txt links the fuzzer itself).
+if(TP_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TP_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(TP_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -26,9 +36,14 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 target_compile_definitions(tp_headers INTERFACE _GNU_SOURCE)
 
-# Warnings are errors in our own code (not in third-party code built alongside).
+# Warnings are errors in our own code (not in third-party code built alongside). The fuzz
+# build (clang) shows its warnings but goes on: the g++ builds hold the tree to them, and a
+# warning only clang gives must not keep the fuzzers from running.
 function(tp_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(TP_FUZZ)
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
 endfunction()
 
 # How plug-ins are built is shared with the installed SDK (touchpanel_add_plugin).
