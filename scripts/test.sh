@@ -4,7 +4,9 @@
 #   2. an out-of-tree plug-in against the installed SDK (native),
 #   3. the panel's mipsel target, tests under qemu-user, then on a MIPS Linux kernel under
 #      qemu-system-mipsel (scripts/kernel-lab.sh),
-#   4. the threaded tests once more under ThreadSanitizer (native).
+#   4. the threaded tests once more under ThreadSanitizer (native),
+#   5. every fuzz harness over its seed corpus and a bounded search for new inputs (clang,
+#      libFuzzer with ASan and UBSan, its own build: scripts/fuzz.sh --ci).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -47,3 +49,6 @@ if cmake --build "$build/tsan" --target help | grep -q '^tp_thread_tests'; then
   cmake --build "$build/tsan" -j "$jobs" --target tp_thread_tests
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build/tsan" --output-on-failure -L threads -j "$jobs"
 fi
+
+# The input paths under the fuzzer: about two minutes on two cores once built.
+bash scripts/fuzz.sh --ci
