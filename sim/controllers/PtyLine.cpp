@@ -73,10 +73,9 @@ PtyLine::~PtyLine() { hangUp(); }
 
 void PtyLine::hangUp()
 {
-    if (m_master >= 0) {
-        ::close(m_master);
-        m_master = -1;
-    }
+    const int master = m_master.exchange(-1);
+    if (master >= 0)
+        ::close(master);
 }
 
 bool PtyLine::send(const Bytes& bytes) { return send(bytes.data(), bytes.size()); }

@@ -6,6 +6,7 @@
 // object. hangUp() closes the master, which is what a vanished device looks like to the
 // handler: its next read gives EIO.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -55,7 +56,8 @@ public:
     void hangUp();
 
 private:
-    int m_master = -1;
+    // Read by a controller thread while the test may hang up: the hang-up is one atomic swap.
+    std::atomic<int> m_master{-1};
     std::string m_slavePath;
 };
 
