@@ -6,6 +6,7 @@
 
 #include "contract/USBControlBlock.h"
 #include "host/hid/HidDescriptor.h"
+#include "host/usb/ControlTransport.h"
 
 ZorlanRawUSBDevice::ZorlanRawUSBDevice(int32_t deviceId,
                                        const boost::shared_ptr<PHUB_DEVICEPORT>& port, int fd)
@@ -55,7 +56,12 @@ int ZorlanRawUSBDevice::Send_Setup(LECB const* request, unsigned char* reply)
         memcpy(block.data, request->data, length);
     block.count = static_cast<int32_t>(length);
 
-    if (ioctl(m_fd, USB_CONTROL_TRANSFER_IOCTL, &block) < 0)
+    // A device bound through another kernel interface has a transport of its own.
+    const std::shared_ptr<host::usb::ControlTransport> transport =
+        host::usb::controlTransport(m_fd);
+    const int done =
+        transport ? transport->transfer(block) : ioctl(m_fd, USB_CONTROL_TRANSFER_IOCTL, &block);
+    if (done < 0)
         return -1;
     if (block.count < 0) {
         errno = -block.count;

@@ -76,6 +76,8 @@ UsbDevice::~UsbDevice()
         m_reader.join();
     m_owned.reset();  // timers stopped first, then the handler deleted
     m_raw.reset();
+    if (m_ownTransport)
+        setControlTransport(m_rawFd, nullptr);
     if (m_rawFd >= 0)
         close(m_rawFd);
 }
@@ -127,6 +129,13 @@ std::unique_ptr<UsbDevice> attach(const DeviceDescriptors& descriptors, const st
         return nullptr;
     }
     device->m_raw.reset(new ZorlanRawUSBDevice(nextDeviceId(), record.port(), device->m_rawFd));
+    if (options.controlTransport) {
+        std::shared_ptr<ControlTransport> transport = options.controlTransport(device->m_rawFd);
+        if (transport) {
+            setControlTransport(device->m_rawFd, std::move(transport));
+            device->m_ownTransport = true;
+        }
+    }
     for (const auto& s : descriptors.strings)
         device->m_raw->setStringDescriptor(s.first, s.second.data(), s.second.size());
 

@@ -21,12 +21,14 @@
 //   device.reset();
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "contract/DeviceInfoPtr.h"
 #include "host/PluginLoader.h"
+#include "host/usb/ControlTransport.h"
 #include "host/usb/DeviceDescriptors.h"
 #include "host/usb/PortRecord.h"
 
@@ -40,6 +42,9 @@ struct AttachOptions {
     std::string plugin;       // this plug-in, whatever the table says; empty: the table's choice
     std::string driverTable;  // the table library; empty: the one beside the host program
     std::string driverMap;    // the map file; empty: <pluginDir>/touch-driver-plugins.map
+    // The raw device's control transfers go through the transport this makes for its
+    // descriptor on the node (ControlTransport.h); unset: the node's own ioctl.
+    std::function<std::shared_ptr<ControlTransport>(int fd)> controlTransport;
 };
 
 class UsbDevice {
@@ -72,6 +77,7 @@ private:
     ZorlanTouchHandler* m_handler = nullptr;
     DeviceInfoPtr m_raw;
     int m_rawFd = -1;
+    bool m_ownTransport = false;
     std::string m_driver;
     bool m_bound = false;
     std::thread m_reader;
