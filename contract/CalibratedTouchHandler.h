@@ -91,6 +91,8 @@ public:
     int presenceQueries() const { return m_presenceQueries; }
     bool inCalibrationMode() const { return m_calibrating; }
     int calibrationPoints() const { return m_calPoints; }
+    // The calibration under way: its three targets and the raw touches recorded so far.
+    const CalibrationData& calibrationData() const { return m_calData; }
     int descriptor() const { return m_fd; }
     int passThroughDescriptor() const { return m_passFd; }
 

@@ -12,6 +12,7 @@
 
 #include "contract/LocalInfo.h"
 #include "contract/PHALKeeper.h"
+#include "host/CalibrationStore.h"
 #include "host/TimerService.h"
 #include "host/TouchSink.h"
 #include "util/Logger.h"
@@ -42,6 +43,28 @@ int32_t toCoordinate(double v)
 }
 
 }  // namespace
+
+namespace host {
+
+bool storedCalibration(double coefficients[6])
+{
+    StoredCalibration& s = stored();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.present)
+        return false;
+    memcpy(coefficients, s.coefficients, sizeof s.coefficients);
+    return true;
+}
+
+void storeCalibration(const double coefficients[6])
+{
+    StoredCalibration& s = stored();
+    std::lock_guard<std::mutex> hold(s.lock);
+    memcpy(s.coefficients, coefficients, sizeof s.coefficients);
+    s.present = true;
+}
+
+}  // namespace host
 
 CalibratedTouchHandler::Transform CalibratedTouchHandler::identity()
 {
