@@ -34,11 +34,14 @@ bool parseResolution(const std::string& text, Options& o)
 
 }  // namespace
 
+const char* const kDefaultCalibrationFile = "touchhost.cal";
+
 const char* usage()
 {
     return "usage: touchhost [options] PLUGIN DEVICE\n"
            "       touchhost [options] --emulate PLUGIN\n"
            "       touchhost [options] --replay FILE [PLUGIN]\n"
+           "       touchhost [options] --hidraw NODE [PLUGIN]\n"
            "       touchhost --list-emulators[=serial|usb]\n"
            "options:\n"
            "  --plugin-dir DIR      where PLUGIN.so is looked for\n"
@@ -51,6 +54,9 @@ const char* usage()
            "                        PLUGIN the supported touch-driver table chooses, as on the "
            "panel\n"
            "  --fast                replay without the recording's timing\n"
+           "  --hidraw NODE         bind the HID device of a Linux hidraw node (/dev/hidrawN) as\n"
+           "                        the panel binds a USB touch controller; without PLUGIN the\n"
+           "                        touch-driver table chooses. Runs until the device goes away\n"
            "  --pc                  an emulated PC on pass-through port 0 (USB): it enumerates "
            "the\n"
            "                        device, then sends the plug-in's PC requests\n"
@@ -58,10 +64,17 @@ const char* usage()
            "                        bmRequestType bRequest wValue wIndex wLength [data...]\n"
            "  --forward             the input manager forwards raw reports to the PC\n"
            "  --all                 print every decision, not only touches and their end\n"
+           "  --uinput[=NAME]       the touches also drive a touch screen of this PC's input\n"
+           "                        system (/dev/uinput): absolute X and Y, 0 to WIDTH-1 and\n"
+           "                        0 to HEIGHT-1 of --resolution, else the controller's range\n"
+           "  --calibration FILE    map touches through the calibration in FILE\n"
+           "  --calibrate           three-touch calibration against --resolution: shows where to\n"
+           "                        touch, writes --calibration FILE (default touchhost.cal)\n"
            "  --list-emulators[=serial|usb]\n"
            "                        list the plug-in classes that have an emulator (of a kind)\n"
            "Prints \"down X Y\" for every touch report and \"up X Y\" when a touch ends (raw\n"
-           "controller units). With --pc the PC's side follows, one line each:\n"
+           "controller units); with --uinput or --calibration \"-> X Y\" follows, the position\n"
+           "on the screen. With --pc the PC's side follows, one line each:\n"
            "  pc TT RR VVVV IIII LLLL -> ack [data] (handler|host|device)  or  -> stall (...)\n"
            "  pc data HEX     bytes a plug-in wrote to the PC\n"
            "  pc report HEX   a report forwarded to the PC\n";
@@ -119,6 +132,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (arg == "--help") {
             if (!flag(o.help))
                 return false;
+        } else if (arg == "--uinput") {
+            if (inlineValue && value.empty()) {
+                error = "--uinput=NAME needs a name";
+                return false;
+            }
+            o.uinput = true;
+            o.uinputName = value;
+        } else if (arg == "--calibrate") {
+            if (!flag(o.calibrate))
+                return false;
         } else if (arg == "--all" || arg == "--fast" || arg == "--pc" || arg == "--forward") {
             bool& target = arg == "--all"    ? o.all
                            : arg == "--fast" ? o.fast
@@ -128,7 +151,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
         } else if (arg == "--plugin-dir" || arg == "--log" || arg == "--passthrough" ||
                    arg == "--baud" || arg == "--resolution" || arg == "--replay" ||
-                   arg == "--pc-script") {
+                   arg == "--pc-script" || arg == "--hidraw" || arg == "--calibration") {
             if (!take())
                 return false;
             if (value.empty()) {
@@ -144,6 +167,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 o.passthrough = value;
             } else if (arg == "--replay") {
                 o.replay = value;
+            } else if (arg == "--hidraw") {
+                o.hidraw = value;
+            } else if (arg == "--calibration") {
+                o.calibrationFile = value;
             } else if (arg == "--pc-script") {
                 o.pcScript = value;
                 o.pc = true;
@@ -165,13 +192,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.help || o.listEmulators)
         return true;
-    if (!o.replay.empty()) {
+    if (o.calibrate && o.uinput) {
+        error = "--calibrate and --uinput exclude each other: calibrate first";
+        return false;
+    }
+    if (o.calibrate && o.calibrationFile.empty())
+        o.calibrationFile = kDefaultCalibrationFile;
+    if (!o.replay.empty() || !o.hidraw.empty()) {
+        const std::string name = o.replay.empty() ? "--hidraw NODE" : "--replay FILE";
+        if (!o.replay.empty() && !o.hidraw.empty()) {
+            error = "--replay and --hidraw exclude each other";
+            return false;
+        }
         if (o.emulate) {
-            error = "--replay and --emulate exclude each other";
+            error = name.substr(0, name.find(' ')) + " and --emulate exclude each other";
+            return false;
+        }
+        if (!o.hidraw.empty() && o.pc) {
+            error = "--hidraw takes no emulated PC (--pc, --pc-script)";
             return false;
         }
         if (positional.size() > 1) {
-            error = "--replay FILE takes at most PLUGIN besides";
+            error = name + " takes at most PLUGIN besides";
             return false;
         }
         if (!positional.empty())

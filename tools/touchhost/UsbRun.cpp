@@ -7,12 +7,15 @@
 #include <thread>
 
 #include "contract/PHALKeeper.h"
+#include "contract/ZorlanTouchHandler.h"
 #include "contract/ZorlanUSBEvent.h"
 #include "host/usb/HidRecording.h"
+#include "host/usb/Hidraw.h"
 #include "host/usb/PassThroughPort.h"
 #include "host/usb/UsbHost.h"
 #include "sim/controllers/UsbEmulator.h"
 #include "tools/touchhost/Output.h"
+#include "tools/touchhost/TouchOutput.h"
 
 namespace touchhost {
 
@@ -65,6 +68,69 @@ std::string located(const std::string& file, const std::string& error)
                                                     : file + ": " + error;
 }
 
+// Names the driver the table chose and says when the plug-in refused the device.
+void announce(const Options& o, const host::usb::UsbDevice& attached,
+              const host::usb::DeviceDescriptors& descriptors)
+{
+    if (o.plugin.empty())
+        std::fprintf(stderr,
+                     "touchhost: the touch-driver table names %s for %04x:%04x: plug-in %s\n",
+                     attached.driverName().c_str(), descriptors.vendor(), descriptors.product(),
+                     attached.pluginName().c_str());
+    if (!attached.bound())
+        std::fprintf(stderr, "touchhost: %s did not bind the device (InitTouchHandler)\n",
+                     attached.pluginName().c_str());
+}
+
+// The touch interface's report descriptor, for the screen's ranges.
+bool startOutput(TouchOutput& out, host::usb::UsbDevice& attached, std::string& error)
+{
+    const PHUB_DEVICEPORT& port = *attached.record().port();
+    uint32_t length = 0;
+    const unsigned char* descriptor = port.reportDescriptor(port.touch_if, &length);
+    if (!out.start(attached.pluginName(), descriptor, length, error))
+        return false;
+    host::setTouchSink(&out.sink());
+    out.bind(attached.handler());
+    return true;
+}
+
+// A HID device of this PC's kernel, read until it goes away.
+int runHidraw(const Options& o, const std::string& pluginDir)
+{
+    std::string error;
+    host::usb::HidrawInfo info;
+    if (!host::usb::queryHidraw(o.hidraw, info, &error))
+        return failWith(1, error);
+    const host::usb::DeviceDescriptors descriptors = host::usb::describeHidraw(info);
+    std::fprintf(stderr, "touchhost: %s: %s\n", o.hidraw.c_str(),
+                 host::usb::describeHidrawText(info).c_str());
+    TouchOutput out(o);
+    if (!out.prepare(error))
+        return failWith(1, error);
+    Sinks sinks(nullptr, nullptr);
+
+    host::usb::AttachOptions attach;
+    attach.pluginDir = pluginDir;
+    attach.plugin = o.plugin;
+    attach.controlTransport = host::usb::hidrawTransportFor(info);
+    std::unique_ptr<host::usb::UsbDevice> attached =
+        host::usb::attach(descriptors, o.hidraw, attach, &error);
+    if (!attached)
+        return failWith(1, error);
+    announce(o, *attached, descriptors);
+    if (!startOutput(out, *attached, error))
+        return failWith(1, error);
+    attached->startReading();
+    std::fprintf(stderr, "touchhost: reading %s with %s\n", o.hidraw.c_str(),
+                 attached->pluginName().c_str());
+    // Reads block until a report comes; the reader ends when the device goes away (a read
+    // fails with EIO or ENODEV), and so does touchhost.
+    attached->waitReading(-1);
+    std::fprintf(stderr, "touchhost: %s is gone\n", o.hidraw.c_str());
+    return out.finish(0);
+}
+
 bool readFile(const std::string& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
@@ -80,6 +146,8 @@ bool readFile(const std::string& path, std::string& text)
 
 int runUsb(const Options& o, const std::string& pluginDir)
 {
+    if (!o.hidraw.empty())
+        return runHidraw(o, pluginDir);
     host::usb::DeviceDescriptors descriptors;
     std::vector<TimedReport> stroke;
     std::vector<PcRequest> pcRequests;
@@ -129,9 +197,11 @@ int runUsb(const Options& o, const std::string& pluginDir)
         port.reset(new tp::sim::usb::SimulatedPcPort);
         pc.reset(new EmulatedPc(*port, [](const std::string& l) { Output::instance().line(l); }));
     }
-    TouchPrinter printer(o.all);
+    TouchOutput out(o);
+    if (!out.prepare(error))
+        return failWith(1, error);
     ReportForwarder forwarder(pc.get());
-    Sinks sinks(&printer, &forwarder);
+    Sinks sinks(nullptr, &forwarder);
 
     host::usb::AttachOptions attach;
     attach.pluginDir = pluginDir;
@@ -140,14 +210,9 @@ int runUsb(const Options& o, const std::string& pluginDir)
         host::usb::attach(descriptors, device.node(), attach, &error);
     if (!attached)
         return failWith(1, error);
-    if (o.plugin.empty())
-        std::fprintf(stderr,
-                     "touchhost: the touch-driver table names %s for %04x:%04x: plug-in %s\n",
-                     attached->driverName().c_str(), descriptors.vendor(), descriptors.product(),
-                     attached->pluginName().c_str());
-    if (!attached->bound())
-        std::fprintf(stderr, "touchhost: %s did not bind the device (InitTouchHandler)\n",
-                     attached->pluginName().c_str());
+    announce(o, *attached, descriptors);
+    if (!startOutput(out, *attached, error))
+        return failWith(1, error);
     attached->startReading();
 
     std::unique_ptr<host::usb::PassThroughPort> hostPort;
@@ -175,13 +240,15 @@ int runUsb(const Options& o, const std::string& pluginDir)
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     device.unplug();
     int status = 0;
-    if (!attached->waitReading(10000))
+    const bool stuck = !attached->waitReading(10000);
+    if (stuck)
         status = failWith(1, attached->pluginName() + " kept reading after the device was gone");
     if (port) {
         port->disconnect();
         portThread.join();
     }
-    if (status == 0)
+    status = out.finish(status);  // while the handler is there
+    if (!stuck)
         attached.reset();
     else
         attached.release();  // its reader is stuck in the plug-in: leave it to the exit

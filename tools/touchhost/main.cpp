@@ -9,6 +9,7 @@
 #include "sim/controllers/UsbEmulator.h"
 #include "tools/touchhost/Options.h"
 #include "tools/touchhost/Output.h"
+#include "tools/touchhost/TouchOutput.h"
 #include "tools/touchhost/UsbRun.h"
 
 #include <cctype>
@@ -121,7 +122,7 @@ int run(const touchhost::Options& o)
     if (o.width)
         LocalInfo::Instance()->setResolution(o.width, o.height);
 
-    if (!o.replay.empty())
+    if (!o.replay.empty() || !o.hidraw.empty())
         return touchhost::runUsb(o, pluginDir(o));
 
     std::shared_ptr<host::Plugin> plugin = host::Plugin::load(o.plugin, pluginDir(o), &error);
@@ -129,12 +130,18 @@ int run(const touchhost::Options& o)
         return fail(error);
     if (plugin->isUsb()) {
         if (!o.emulate)
-            return fail(o.plugin + " is a USB plug-in: run it with --emulate or --replay FILE");
+            return fail(o.plugin +
+                        " is a USB plug-in: run it with --emulate, --replay FILE or --hidraw NODE");
         plugin.reset();
         return touchhost::runUsb(o, pluginDir(o));
     }
     if (!plugin->isSerial())
         return fail(o.plugin + " is not a serial plug-in (no CreateTouchHandler)");
+
+    // The screen comes first, so that it is there before the controller's first touch.
+    touchhost::TouchOutput out(o);
+    if (!out.prepare(error) || !out.start(o.plugin, nullptr, 0, error))
+        return fail(error);
 
     std::unique_ptr<tp::sim::PtyLine> line;
     std::thread emulator;
@@ -156,8 +163,7 @@ int run(const touchhost::Options& o)
     if (!o.passthrough.empty() && !deviceUsable(o.passthrough, error))
         return fail(error);
 
-    touchhost::TouchPrinter printer(o.all);
-    host::setTouchSink(&printer);
+    host::setTouchSink(&out.sink());
     host::SerialHandlerPtr handler = plugin->createTouchHandler(device.c_str(), &error);
     int status = 0;
     if (!handler) {
@@ -171,6 +177,7 @@ int run(const touchhost::Options& o)
         if (!handler->InitTouchHandler(noDevice))
             std::fprintf(stderr, "touchhost: %s did not initialise its controller\n",
                          o.plugin.c_str());
+        out.bind(handler.get());
         // Reads block: an idle controller costs nothing. A 0 on a live line (lost sync) just
         // means reading goes on.
         for (;;) {
@@ -182,6 +189,7 @@ int run(const touchhost::Options& o)
     // The emulator hangs up by itself once its stroke is read (or its time-outs ran out).
     if (emulator.joinable())
         emulator.join();
+    status = out.finish(status);  // while the handler is there
     handler.reset();
     host::setTouchSink(nullptr);
     return status;

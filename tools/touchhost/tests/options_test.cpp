@@ -46,6 +46,20 @@ TEST(TouchhostOptions, AcceptsWhatTheUsageShows)
              o.replay = "elo.hid", o.plugin = "ZorlanIRTouchHandler";
              o.pcScript = "vendor.pc", o.pc = true;  // a script brings the PC
          })},
+        {{"--hidraw", "/dev/hidraw0"}, with([](Options& o) { o.hidraw = "/dev/hidraw0"; })},
+        {{"--hidraw=/dev/hidraw1", "--uinput", "ZorlanDefaultUsbHandler"}, with([](Options& o) {
+             o.hidraw = "/dev/hidraw1", o.plugin = "ZorlanDefaultUsbHandler", o.uinput = true;
+         })},
+        {{"--uinput=Kiosk screen", "--calibration", "elo.cal", "EloTouchHandler", "/dev/ttyS0"},
+         with([](Options& o) {
+             o.plugin = "EloTouchHandler", o.device = "/dev/ttyS0";
+             o.uinput = true, o.uinputName = "Kiosk screen", o.calibrationFile = "elo.cal";
+         })},
+        {{"--calibrate", "--resolution", "800x480", "EloTouchHandler", "/dev/ttyS0"},
+         with([](Options& o) {
+             o.plugin = "EloTouchHandler", o.device = "/dev/ttyS0", o.width = 800;
+             o.height = 480, o.calibrate = true, o.calibrationFile = "touchhost.cal";
+         })},
         {{"--resolution=65535X1", "--", "--odd-name", "dev"}, with([](Options& o) {
              o.plugin = "--odd-name", o.device = "dev", o.width = 65535, o.height = 1;
          })},
@@ -72,6 +86,11 @@ TEST(TouchhostOptions, AcceptsWhatTheUsageShows)
         EXPECT_EQ(o.fast, c.want.fast);
         EXPECT_EQ(o.pc, c.want.pc);
         EXPECT_EQ(o.forward, c.want.forward);
+        EXPECT_EQ(o.hidraw, c.want.hidraw);
+        EXPECT_EQ(o.uinput, c.want.uinput);
+        EXPECT_EQ(o.uinputName, c.want.uinputName);
+        EXPECT_EQ(o.calibrate, c.want.calibrate);
+        EXPECT_EQ(o.calibrationFile, c.want.calibrationFile);
     }
 }
 
@@ -100,6 +119,15 @@ TEST(TouchhostOptions, RejectsMistakesWithAReason)
         {"--replay="},
         {"--pc-script"},
         {"--fast=yes", "--replay", "elo.hid"},
+        {"--hidraw"},
+        {"--hidraw", "/dev/hidraw0", "--replay", "elo.hid"},
+        {"--hidraw", "/dev/hidraw0", "--emulate", "ZorlanIRTouchHandler"},
+        {"--hidraw", "/dev/hidraw0", "--pc"},
+        {"--hidraw", "/dev/hidraw0", "ZorlanIRTouchHandler", "/dev/usb0"},
+        {"--uinput=", "a", "b"},
+        {"--calibrate=yes", "a", "b"},
+        {"--calibrate", "--uinput", "a", "b"},
+        {"--calibration", "a", "b"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

@@ -160,6 +160,68 @@ TEST(TouchhostUsb, ReplayLetsTheTableChooseAndPrintsTheTouchLines)
     }
 }
 
+// --calibrate: the three targets of an 800x480 screen, tapped at five times their position,
+// make the calibration file; --calibration maps the recording's touches through it.
+TEST(TouchhostUsb, CalibrateWritesTheFileThatCalibrationApplies)
+{
+    auto tap = [](const char* at, int x, int y, bool down) {
+        char e[80];
+        snprintf(e, sizeof e, "%s 8 00 00 %02x %02x %02x %02x %02x 00", at, x & 0xFF, x >> 8,
+                 y & 0xFF, y >> 8, down ? 0x40 : 0);
+        return std::string(e);
+    };
+    const std::vector<std::string> taps = {
+        tap("000000.000000", 400, 240, true),   tap("000000.010000", 400, 240, false),
+        tap("000000.020000", 3600, 1200, true), tap("000000.030000", 3600, 1200, false),
+        tap("000000.040000", 2000, 2160, true), tap("000000.050000", 2000, 2160, false)};
+    TempFile calibration("", ".cal");
+    {
+        TempFile file(recording("04e7 0022", taps), ".hid");
+        ChildProcess p = touchhost({"--fast", "--calibrate", "--calibration", calibration.path(),
+                                    "--resolution", "800x480", "--replay", file.path()});
+        EXPECT_EQ(p.wait(kEnd), 0) << p.stderrText();
+        EXPECT_EQ(p.stdoutText(),
+                  "calibrate: touch each target and lift, in turn, on the 800x480 screen:\n"
+                  "calibrate: target 1 at 80 48\ncalibrate: target 2 at 720 240\n"
+                  "calibrate: target 3 at 400 432\n"
+                  "calibrate: target 1 touched at raw 400 240\n"
+                  "calibrate: target 2 touched at raw 3600 1200\n"
+                  "calibrate: target 3 touched at raw 2000 2160\n"
+                  "calibrate: written to " +
+                      calibration.path() + "\n");
+    }
+    std::ifstream in(calibration.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "touchhost-calibration 1\nresolution 800 480\ntransform 0.2 0 0 0 0.2 0\n"
+              "point 80 48 400 240\npoint 720 240 3600 1200\npoint 400 432 2000 2160\n");
+
+    // A fifth of the raw position, rounded.
+    ChildProcess p =
+        touchhost({"--fast", "--calibration", calibration.path(), "--replay", kEloRecording});
+    EXPECT_EQ(p.wait(kEnd), 0) << p.stderrText();
+    EXPECT_EQ(p.stdoutText(),
+              "down 1024 768 -> 205 154\ndown 1152 832 -> 230 166\n"
+              "down 1152 832 -> 230 166\nup 1152 832 -> 230 166\n"
+              "down 2048 1536 -> 410 307\nup 2048 1536 -> 410 307\n");
+
+    // Two taps are not a calibration; a damaged file is named.
+    TempFile two(recording("04e7 0022", {taps[0], taps[1], taps[2], taps[3]}), ".hid");
+    ChildProcess short_ = touchhost(
+        {"--fast", "--calibrate", "--calibration", calibration.path(), "--replay", two.path()});
+    EXPECT_EQ(short_.wait(kEnd), 1);
+    EXPECT_EQ(ownLines(short_.stderrText()).back(),
+              "touchhost: the device ended after 2 of the calibration's three touches");
+    TempFile damaged("touchhost-calibration 1\nresolution 800 480\ntransform 1 0\n", ".cal");
+    ChildProcess bad =
+        touchhost({"--fast", "--calibration", damaged.path(), "--replay", kEloRecording});
+    EXPECT_EQ(bad.wait(kEnd), 1);
+    EXPECT_EQ(ownLines(bad.stderrText()),
+              std::vector<std::string>{"touchhost: " + damaged.path() +
+                                       ":3: transform needs six numbers"});
+}
+
 TEST(TouchhostUsb, ReplayOfADeviceNotInTheTableFallsBackToTheDefaultDriver)
 {
     TempFile file(recording("1234 5678", {"000000.000000 8 00 00 00 04 00 03 40 00",
