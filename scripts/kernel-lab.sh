@@ -7,12 +7,14 @@
 # Boots Debian's Malta kernel (linux-image-*-4kc-malta:mipsel) under qemu-system-mipsel with an
 # initramfs holding busybox, i2c-tools, the kernel modules the tests load (i2c-stub built out
 # of tree, the aic31-codec module built from its unchanged source through kernel/compat, the
-# aic31-calls test module), the mipsel build's programs, libraries and plug-ins, and the tests
-# of kernel/lab/guest/tests. The guest runs every test and reports each on its console; the
-# guest's second UART (/dev/ttyS1, a real 8250 port) is a pty on this side, where the tests'
-# helpers run (serialplay: a plug-in's emulated controller). Results are read from the
-# console up to the guest's end line; a panic, a guest that stops talking or a missing end
-# line fails the run.
+# aic31-calls test module, uinput built out of tree: the Malta kernel lacks it), the mipsel
+# build's programs (touchhost, linewatch, hidplay, evwatch), libraries and plug-ins, the real
+# report descriptors of host/tests/hid-descriptors, and the tests of kernel/lab/guest/tests.
+# The guest runs every test and reports each on its console; the guest's second UART
+# (/dev/ttyS1, a real 8250 port) is a pty on this side, where the tests' helpers run
+# (serialplay: a plug-in's emulated controller); USB controllers play in the guest itself
+# (hidplay through uhid). Results are read from the console up to the guest's end line; a
+# panic, a guest that stops talking or a missing end line fails the run.
 #
 # MIPSEL_BUILD: the mipsel build tree (default: $TP_BUILD_ROOT/mipsel, else build/mipsel).
 # --host-build DIR: a native build tree for the host-side helpers (default: build/native).
@@ -42,7 +44,7 @@ guest_timeout=150
 build_targets=1
 
 usage() {
-  sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 while [ $# -gt 0 ]; do
@@ -79,9 +81,14 @@ fail() {
 }
 is_root() { [ "$(id -u)" -eq 0 ]; }
 
-# The kernel's modules that go into the guest (it has I2C, the 8250 UART and hidraw built in).
+# The kernel's modules that go into the guest (it has I2C, the 8250 UART, hidraw and the input
+# core built in).
 kernel_modules=(kernel/drivers/i2c/i2c-dev.ko kernel/drivers/hid/hid.ko
-                kernel/drivers/hid/uhid.ko kernel/drivers/hid/hid-generic.ko)
+                kernel/drivers/hid/uhid.ko kernel/drivers/hid/hid-generic.ko
+                kernel/drivers/input/evdev.ko)
+# Files of linux-source the lab builds from (modules out of tree, the initramfs tool).
+kernel_sources=(drivers/i2c/i2c-stub.c usr/gen_init_cpio.c drivers/input/misc/uinput.c
+                drivers/input/input-compat.h)
 
 # --- Host tools --------------------------------------------------------------------------
 host_packages=(qemu-system-mips kmod xz-utils make gcc gcc-mipsel-linux-gnu coreutils)
@@ -173,33 +180,51 @@ if [ ! -f "$root/.unpacked-$kabi" ]; then
   # The headers' Makefile names the common part by its installed path.
   sed -i "s|^include /usr/src/|include $root/usr/src/|" "$hdr/Makefile"
   dpkg-deb --fsys-tarfile "$debs/linux-image-$kabi"_*.deb | tar -x -C "$root" --wildcards \
-    "./boot/vmlinuz-$kabi" "./lib/modules/$kabi/modules.builtin*" "./lib/modules/$kabi/modules.order" \
-    "./lib/modules/$kabi/kernel/drivers/i2c/i2c-dev.ko" "./lib/modules/$kabi/kernel/drivers/hid/*"
-  dpkg-deb --fsys-tarfile "$debs/linux-source-$series"_*.deb |
-    tar -x -O "./usr/src/linux-source-$series.tar.xz" |
-    tar -xJ -C "$work/src" --strip-components=1 "linux-source-$series/drivers/i2c/i2c-stub.c" \
-      "linux-source-$series/usr/gen_init_cpio.c"
+    "./boot/vmlinuz-$kabi" "./lib/modules/$kabi/modules.builtin*" "./lib/modules/$kabi/modules.order"
   for d in "$debs"/busybox-static_*.deb "$debs"/i2c-tools_*.deb "$debs"/libi2c0_*.deb; do
     dpkg-deb -x "$d" "$work/gpk"
   done
   touch "$root/.unpacked-$kabi"
+fi
+# The kernel's modules and the source files in the lists above, those not unpacked yet (a
+# list grows without a new download).
+want=()
+for m in "${kernel_modules[@]}"; do
+  [ -f "$root/lib/modules/$kabi/$m" ] || want+=("./lib/modules/$kabi/$m")
+done
+if [ ${#want[@]} -gt 0 ]; then
+  dpkg-deb --fsys-tarfile "$debs/linux-image-$kabi"_*.deb | tar -x -C "$root" "${want[@]}"
+fi
+want=()
+for f in "${kernel_sources[@]}"; do
+  [ -f "$work/src/$f" ] || want+=("linux-source-$series/$f")
+done
+if [ ${#want[@]} -gt 0 ]; then
+  dpkg-deb --fsys-tarfile "$debs/linux-source-$series"_*.deb |
+    tar -x -O "./usr/src/linux-source-$series.tar.xz" |
+    tar -xJ -C "$work/src" --strip-components=1 "${want[@]}"
 fi
 phase unpack
 
 # --- Builds: kernel modules, initramfs tool, the programs -----------------------------------
 kbuild=$work/kbuild
 rm -rf "$kbuild"
-mkdir -p "$kbuild/lab" "$kbuild/i2c-stub"
+mkdir -p "$kbuild/lab" "$kbuild/i2c-stub" "$kbuild/input/misc"
 cp -r "$top/kernel/aic31-codec" "$top/kernel/compat" "$kbuild/"
 cp -r "$top/kernel/lab/aic31-calls" "$kbuild/lab/"
 cp "$work/src/drivers/i2c/i2c-stub.c" "$kbuild/i2c-stub/"
 echo 'obj-m := i2c-stub.o' >"$kbuild/i2c-stub/Kbuild"
+# uinput includes "../input-compat.h": the two keep their places in the tree.
+cp "$work/src/drivers/input/misc/uinput.c" "$kbuild/input/misc/"
+cp "$work/src/drivers/input/input-compat.h" "$kbuild/input/"
+echo 'obj-m := uinput.o' >"$kbuild/input/misc/Kbuild"
 kmake() {
   make -C "$hdr" ARCH=mips CROSS_COMPILE=mipsel-linux-gnu- -j"$(nproc)" "$@" modules \
     >>"$work/kbuild.log" 2>&1 || { tail -n 30 "$work/kbuild.log" >&2; fail "module build failed (make $*)"; }
 }
 : >"$work/kbuild.log"
 kmake M="$kbuild/i2c-stub"
+kmake M="$kbuild/input/misc"
 kmake M="$kbuild/aic31-codec" KCFLAGS=-Werror
 kmake M="$kbuild/lab/aic31-calls" KCFLAGS=-Werror KBUILD_EXTRA_SYMBOLS="$kbuild/aic31-codec/Module.symvers"
 [ -x "$work/gen_init_cpio" ] || gcc -O2 -o "$work/gen_init_cpio" "$work/src/usr/gen_init_cpio.c"
@@ -207,13 +232,15 @@ kmake M="$kbuild/lab/aic31-calls" KCFLAGS=-Werror KBUILD_EXTRA_SYMBOLS="$kbuild/
 [ -f "$mipsel/build.ninja" ] || fail "no mipsel build at $mipsel (configure it as scripts/test.sh does)"
 [ -f "$host_build/build.ninja" ] || fail "no native build at $host_build (--host-build DIR)"
 if [ -n "$build_targets" ]; then
-  cmake --build "$mipsel" --target touchhost linewatch tp_all_plugins >"$work/mipsel-build.log" 2>&1 ||
+  cmake --build "$mipsel" --target touchhost linewatch hidplay evwatch tp_all_plugins \
+    supported-touch-drivers >"$work/mipsel-build.log" 2>&1 ||
     { tail -n 30 "$work/mipsel-build.log" >&2; fail "the mipsel build failed"; }
   cmake --build "$host_build" --target serialplay >"$work/host-build.log" 2>&1 ||
     { tail -n 30 "$work/host-build.log" >&2; fail "the host build failed"; }
 fi
 serialplay=$host_build/bin/serialplay
-for f in "$mipsel/bin/touchhost" "$mipsel/bin/linewatch" "$serialplay"; do
+for f in "$mipsel/bin/touchhost" "$mipsel/bin/linewatch" "$mipsel/bin/hidplay" \
+  "$mipsel/bin/evwatch" "$serialplay"; do
   [ -x "$f" ] || fail "$f is missing"
 done
 phase builds
@@ -251,10 +278,11 @@ for m in "${kernel_modules[@]}"; do
   cp "$root/lib/modules/$kabi/$m" "$mods/$m"
 done
 cp "$kbuild/i2c-stub/i2c-stub.ko" "$kbuild/aic31-codec/aic31-codec.ko" \
-  "$kbuild/lab/aic31-calls/aic31-calls.ko" "$mods/extra/"
+  "$kbuild/lab/aic31-calls/aic31-calls.ko" "$kbuild/input/misc/uinput.ko" "$mods/extra/"
 "$depmod" -b "$guest" "$kabi"
-# The tests.
+# The tests, and real report descriptors for the USB ones.
 cp -r "$top/kernel/lab/guest/." "$guest/lab/"
+cp -r "$top/host/tests/hid-descriptors" "$guest/lab/"
 mv "$guest/lab/init" "$guest/init"
 {
   echo "nod /dev/console 0600 0 0 c 5 1"

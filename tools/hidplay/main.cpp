@@ -394,7 +394,8 @@ int main(int argc, char** argv)
         if (poll(fds, 2, timeout) < 0 && errno != EINTR)
             break;
         while (!pending.empty() && pending.front().first <= Clock::now()) {
-            sendInput(fd, pending.front().second);
+            if (!sendInput(fd, pending.front().second))
+                fprintf(stderr, "hidplay: the kernel refused a report: %s\n", strerror(errno));
             pending.pop_front();
             ++played;
         }

@@ -130,3 +130,99 @@ i2c_bus() {
 	done
 	return 1
 }
+
+# wait_for FILE TEXT [TENTHS]: until FILE has a line holding TEXT (a fixed string); 1 when
+# TENTHS tenths of a second (default 100) passed first.
+wait_for() {
+	tenths=${3:-100}
+	until grep -qF -- "$2" "$1" 2>/dev/null; do
+		[ "$tenths" -gt 0 ] || return 1
+		usleep 100000
+		tenths=$((tenths - 1))
+	done
+}
+
+# wait_lines FILE LINES [TENTHS]: until FILE has LINES lines.
+wait_lines() {
+	tenths=${3:-100}
+	while [ "$(wc -l <"$1")" -lt "$2" ]; do
+		[ "$tenths" -gt 0 ] || return 1
+		usleep 100000
+		tenths=$((tenths - 1))
+	done
+}
+
+# The USB tests' device: hidplay, a controller made a HID device of this kernel through uhid.
+# hid_start HIDPLAY-ARGS...: starts it (its output in /tmp/hidplay, commands through
+# descriptor 7) and waits for its hidraw node, HID_NODE. hid_say COMMAND: play, input HEX...,
+# destroy. hid_stop: takes the device away and waits for hidplay to end.
+hid_modules() {
+	modprobe uhid && modprobe hid-generic
+}
+hid_start() {
+	rm -f /tmp/hid.in
+	mkfifo /tmp/hid.in
+	: >/tmp/hidplay # not to find the last device's line there
+	hidplay "$@" </tmp/hid.in >/tmp/hidplay 2>&1 &
+	HID_PID=$!
+	exec 7>/tmp/hid.in
+	if ! wait_for /tmp/hidplay " is /dev/hidraw" 100; then
+		lab_note "hidplay $*: no hidraw node"
+		cat /tmp/hidplay
+		return 1
+	fi
+	HID_NODE=$(sed -n 's|.* is \(/dev/hidraw[0-9]*\)$|\1|p' /tmp/hidplay | head -n1)
+}
+hid_say() {
+	echo "$*" >&7
+}
+hid_stop() {
+	hid_say destroy
+	exec 7>&-
+	wait "$HID_PID"
+}
+
+# hidraw_start [touchhost options and PLUGIN]: touchhost --hidraw HID_NODE in the background
+# (TOUCHHOST_PID), touches in /tmp/touches, its log in /tmp/touchhost.log; waits until it
+# reads the node.
+hidraw_start() {
+	: >/tmp/touches
+	: >/tmp/touchhost.log # not to find the last run's line there
+	touchhost --log input --hidraw "$HID_NODE" "$@" >/tmp/touches 2>/tmp/touchhost.log &
+	TOUCHHOST_PID=$!
+	if ! wait_for /tmp/touchhost.log "touchhost: reading $HID_NODE" 150; then
+		lab_note "touchhost --hidraw $HID_NODE $*: did not start reading"
+		return 1
+	fi
+}
+
+# hidraw_play LINES: plays hidplay's stroke, waits for LINES touch lines and for the plug-in's
+# release timers, takes the device away and waits for touchhost to end (its status in
+# TOUCHHOST_STATUS).
+hidraw_play() {
+	hid_say play
+	wait_for /tmp/hidplay "played" 100
+	wait_lines /tmp/touches "$1" 50
+	usleep 300000
+	hid_stop
+	wait "$TOUCHHOST_PID"
+	TOUCHHOST_STATUS=$?
+}
+
+# uinput_events: the events a uinput touch screen gives for touchhost's touch lines on
+# standard input ("down RX RY -> X Y"): per touch report BTN_TOUCH, ABS_X, ABS_Y where they
+# changed, and SYN_REPORT; the kernel passes on no value that did not change, and no frame
+# without a change.
+uinput_events() {
+	awk 'BEGIN { touching = 0; x = 0; y = 0 }
+	/^(down|up) .* -> / {
+		down = $1 == "down"
+		frame = ""
+		if (down && !touching) frame = frame "BTN_TOUCH 1\n"
+		if ($5 != x) frame = frame "ABS_X " $5 "\n"
+		if ($6 != y) frame = frame "ABS_Y " $6 "\n"
+		if (!down && touching) frame = frame "BTN_TOUCH 0\n"
+		if (frame != "") printf "%sSYN_REPORT 0\n", frame
+		x = $5; y = $6; touching = down
+	}'
+}
