@@ -3,6 +3,7 @@
 #include "contract/PHALKeeper.h"
 #include "usb/EloIntelliTouchDefaultUsbHandler/IntelliTouchReport.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -80,13 +81,5 @@ int EloIntelliTouchDefaultUsbHandler::local_handler(LECB* request, int* /*fds*/,
         "virtual int EloIntelliTouchDefaultUsbHandler::local_handler(LECB*, int*, int)");
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
-                                         kTag);
-    try {
-        return new EloIntelliTouchDefaultUsbHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(EloIntelliTouchDefaultUsbHandler,
+                            "[%s] Creating default USB/HID touch handler", kTag)

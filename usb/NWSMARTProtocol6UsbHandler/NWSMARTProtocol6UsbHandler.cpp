@@ -1,8 +1,8 @@
 #include "usb/NWSMARTProtocol6UsbHandler/NWSMARTProtocol6UsbHandler.h"
 
-#include "contract/PluginExport.h"
 #include "usb/NWSMARTProtocolBase/NWSMARTProtocol.h"
 #include "usb/NWSMARTProtocolBase/PeLog.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 
 namespace {
 constexpr const char* kPeUnit = "NWSMARTProtocol6UsbHandler";
@@ -22,12 +22,5 @@ bool NWSMARTProtocol6UsbHandler::PutDeviceIntoNextWindowTouchMode()
     return nwsmart::echoes(reply, nwsmart::kProtocol6Mode);
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    PE_LOG("Creating a %s", kDisplayName);
-    try {
-        return new NWSMARTProtocol6UsbHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER_LOGGED(NWSMARTProtocol6UsbHandler,
+                                   PE_LOG("Creating a %s", kDisplayName))

@@ -1,8 +1,8 @@
 #include "usb/NWSMARTProtocol7UsbHandler/NWSMARTProtocol7UsbHandler.h"
 
-#include "contract/PluginExport.h"
 #include "usb/NWSMARTProtocolBase/NWSMARTProtocol.h"
 #include "usb/NWSMARTProtocolBase/PeLog.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 
 namespace {
 constexpr const char* kPeUnit = "NWSMARTProtocol7UsbHandler";
@@ -22,12 +22,5 @@ bool NWSMARTProtocol7UsbHandler::PutDeviceIntoNextWindowTouchMode()
     return nwsmart::echoes(reply, nwsmart::kProtocol7Mode);
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    PE_LOG("Creating a %s", kDisplayName);
-    try {
-        return new NWSMARTProtocol7UsbHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER_LOGGED(NWSMARTProtocol7UsbHandler,
+                                   PE_LOG("Creating a %s", kDisplayName))

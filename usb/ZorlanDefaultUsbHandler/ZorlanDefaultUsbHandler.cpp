@@ -8,6 +8,7 @@
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -206,13 +207,5 @@ int ZorlanDefaultUsbHandler::local_handler(LECB* request, int* /*fds*/, int port
         "virtual int ZorlanDefaultUsbHandler::local_handler(LECB*, int*, int)");
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
-                                         kTag);
-    try {
-        return new ZorlanDefaultUsbHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanDefaultUsbHandler, "[%s] Creating default USB/HID touch handler",
+                            kTag)

@@ -4,6 +4,7 @@
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -117,13 +118,5 @@ int ZorlanDefaultUsbHandler2::local_handler(LECB* request, int* /*fds*/, int por
         "virtual int ZorlanDefaultUsbHandler2::local_handler(LECB*, int*, int)");
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
-                                         kTag);
-    try {
-        return new ZorlanDefaultUsbHandler2(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanDefaultUsbHandler2, "[%s] Creating default USB/HID touch handler",
+                            kTag)

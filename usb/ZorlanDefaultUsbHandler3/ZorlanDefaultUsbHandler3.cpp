@@ -2,6 +2,7 @@
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -97,13 +98,5 @@ int ZorlanDefaultUsbHandler3::local_handler(LECB* request, int* /*fds*/, int por
         "virtual int ZorlanDefaultUsbHandler3::local_handler(LECB*, int*, int)");
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
-                                         kTag);
-    try {
-        return new ZorlanDefaultUsbHandler3(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanDefaultUsbHandler3, "[%s] Creating default USB/HID touch handler",
+                            kTag)

@@ -4,6 +4,7 @@
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -71,13 +72,5 @@ int ZorlanEGalaxUsbHandler::local_handler(LECB* request, int* /*fds*/, int port)
         "virtual int ZorlanEGalaxUsbHandler::local_handler(LECB*, int*, int)");
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
-                                         kTag);
-    try {
-        return new ZorlanEGalaxUsbHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanEGalaxUsbHandler, "[%s] Creating default USB/HID touch handler",
+                            kTag)

@@ -1,6 +1,7 @@
 #include "usb/ZorlanIRTouchHandler/ZorlanIRTouchHandler.h"
 
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "usb/ZorlanIRTouchHandler/IRTouchReport.h"
 #include "util/Logger.h"
 
@@ -84,12 +85,4 @@ int ZorlanIRTouchHandler::local_handler(LECB* request, int* /*fds*/, int port)
         "virtual int ZorlanIRTouchHandler::local_handler(LECB*, int*, int)");
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating IRTouch touch handler", kTag);
-    try {
-        return new ZorlanIRTouchHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanIRTouchHandler, "[%s] Creating IRTouch touch handler", kTag)

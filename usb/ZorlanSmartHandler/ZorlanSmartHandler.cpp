@@ -2,6 +2,7 @@
 
 #include "usb/SmartHidCommon/SmartHid.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 
 namespace {
 #if defined(ZORLAN_SMART_BUILD_A)
@@ -66,12 +67,4 @@ int ZorlanSmartHandler::passthru_handler(LECB* request, int* fds, unsigned char*
     return smart::interceptSetReport(request, fds, usb::loadFlag(m_penMode));
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    smart::logCreation(kModel);
-    try {
-        return new ZorlanSmartHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER_LOGGED(ZorlanSmartHandler, smart::logCreation(kModel))

@@ -2,6 +2,7 @@
 
 #include "usb/SmartHidCommon/SmartHid.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 
 namespace {
 const smart::Model& kModel = smart::kSmartID250;
@@ -61,12 +62,4 @@ int ZorlanSmartHandlerID250::passthru_handler(LECB* request, int* fds, unsigned 
     return smart::interceptSetReport(request, fds, usb::loadFlag(m_penMode));
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    smart::logCreation(kModel);
-    try {
-        return new ZorlanSmartHandlerID250(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER_LOGGED(ZorlanSmartHandlerID250, smart::logCreation(kModel))

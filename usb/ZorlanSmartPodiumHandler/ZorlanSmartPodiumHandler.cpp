@@ -2,6 +2,7 @@
 
 #include "usb/SmartHidCommon/SmartHid.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -97,12 +98,4 @@ int ZorlanSmartPodiumHandler::passthru_handler(LECB* request, int* fds, unsigned
     return smart::interceptSetReport(request, fds, usb::loadFlag(m_penMode));
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    smart::logCreation(kModel);
-    try {
-        return new ZorlanSmartPodiumHandler(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER_LOGGED(ZorlanSmartPodiumHandler, smart::logCreation(kModel))

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "usb/ZorlanUSBAnalogTouch/AnalogProtocol.h"
 #include "util/Logger.h"
 
@@ -150,12 +151,4 @@ int ZorlanUSBAnalogTouch::local_handler(LECB* request, int* fds, int /*port*/)
     return 0;
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating USB touch handler", kTag);
-    try {
-        return new ZorlanUSBAnalogTouch(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanUSBAnalogTouch, "[%s] Creating USB touch handler", kTag)

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -284,13 +285,4 @@ int ZorlanUSBNECTouch::passthru_handler(LECB* request, int* fds, unsigned char* 
     return 1;
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0,
-                                         "Creating USB touch handler for 3M/ExII touch panel");
-    try {
-        return new ZorlanUSBNECTouch(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanUSBNECTouch, "Creating USB touch handler for 3M/ExII touch panel")

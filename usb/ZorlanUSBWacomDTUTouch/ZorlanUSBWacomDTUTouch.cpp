@@ -1,5 +1,7 @@
 #include "usb/ZorlanUSBWacomDTUTouch/ZorlanUSBWacomDTUTouch.h"
 
+#include "usb/UsbCommon/UsbPluginExport.h"
+
 namespace {
 
 const wacom::Model kModel = {
@@ -61,14 +63,6 @@ void ZorlanUSBWacomDTUTouch::setPenMode2()
     Steps::setPenMode(*this, kModel, wacom::kPenMode2, m_penMode2Set);
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    // The DTU's factory line names the Cintiq as well: one source serves both.
-    Logger::Instance()->DiagnosticString(oidInput, 0,
-                                         "Creating USB touch handler for Wacom Cintiq touch panel");
-    try {
-        return new ZorlanUSBWacomDTUTouch(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+// The DTU's factory line names the Cintiq as well: one source serves both.
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanUSBWacomDTUTouch,
+                            "Creating USB touch handler for Wacom Cintiq touch panel")

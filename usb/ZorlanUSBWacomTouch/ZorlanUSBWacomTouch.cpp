@@ -1,5 +1,7 @@
 #include "usb/ZorlanUSBWacomTouch/ZorlanUSBWacomTouch.h"
 
+#include "usb/UsbCommon/UsbPluginExport.h"
+
 namespace {
 
 const wacom::Model kModel = {
@@ -62,13 +64,5 @@ void ZorlanUSBWacomTouch::setPenMode2()
     Steps::setPenMode(*this, kModel, wacom::kPenMode2, m_penMode2Set);
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0,
-                                         "Creating USB touch handler for Wacom Cintiq touch panel");
-    try {
-        return new ZorlanUSBWacomTouch(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(ZorlanUSBWacomTouch,
+                            "Creating USB touch handler for Wacom Cintiq touch panel")

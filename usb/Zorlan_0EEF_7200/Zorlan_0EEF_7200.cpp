@@ -2,6 +2,7 @@
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
+#include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
 namespace {
@@ -78,13 +79,4 @@ int Zorlan_0EEF_7200::local_handler(LECB* request, int* /*fds*/, int port)
         "virtual int Zorlan_0EEF_7200::local_handler(LECB*, int*, int)");
 }
 
-TP_USB_TOUCH_HANDLER_FACTORY
-{
-    Logger::Instance()->DiagnosticString(oidInput, 0, "[%s] Creating default USB/HID touch handler",
-                                         kTag);
-    try {
-        return new Zorlan_0EEF_7200(name);
-    } catch (...) {
-        return nullptr;
-    }
-}
+TP_EXPORT_USB_TOUCH_HANDLER(Zorlan_0EEF_7200, "[%s] Creating default USB/HID touch handler", kTag)
