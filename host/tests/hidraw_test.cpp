@@ -195,9 +195,16 @@ class Sysfs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/hidraw-sysfs-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
+        // On tmpfs where there is one: a 32-bit program under qemu-user cannot list a folder
+        // of a file system whose directory cookies are 64-bit (ext4, overlayfs).
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string name = std::string(base) + "/hidraw-sysfs-XXXXXX";
+            if (mkdtemp(&name[0])) {
+                root = name;
+                break;
+            }
+        }
+        ASSERT_FALSE(root.empty());
         usb = root + "/devices/pci0000:00/usb1/1-1";
         touch = usb + "/1-1:1.1";
         hid = touch + "/0003:0596:0500.0002";
