@@ -2,6 +2,7 @@
 
 #include "contract/PHALKeeper.h"
 #include "usb/EloIntelliTouchDefaultUsbHandler/IntelliTouchReport.h"
+#include "usb/UsbCommon/ReaderLoop.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -30,26 +31,22 @@ bool EloIntelliTouchDefaultUsbHandler::InitTouchHandler(DeviceInfoPtr& device)
 
 int EloIntelliTouchDefaultUsbHandler::readData()
 {
-    for (;;) {
-        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
-        case usb::Read::Retry:
-            continue;
-        case usb::Read::Failed:
-            usb::logReadFailure(kTag, m_readLen);
-            return 0;
-        case usb::Read::Report:
-            break;
-        }
+    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
+                             m_readLen, m_lastReport, m_device_id, m_device_ep};
+    // Every report is logged before anything else happens to it, then forwarded while the
+    // input manager asks for it.
+    const auto gate = [this] {
         const unsigned char* r = m_packet;
         Logger::Instance()->DiagnosticString(
             oidInput, 0, "[%s] Report(%d): %02x %02x %02x %02x %02x %02x %02x", kTag, m_readLen,
             r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
-        if (PHALKeeper::Instance()->getInputManager()->getForwardReports())
-            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
+        return usb::forwardIf(PHALKeeper::Instance()->getInputManager()->getForwardReports());
+    };
+    return usb::readReports(reader, kTag, gate, [this] {
         // A short report would be decoded from what an earlier one left in the packet.
         if (static_cast<uint32_t>(m_readLen) >= intellitouch::kReportSize)
             processData();
-    }
+    });
 }
 
 bool EloIntelliTouchDefaultUsbHandler::isTouchDown(const unsigned char* packet)

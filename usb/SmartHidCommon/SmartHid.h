@@ -16,19 +16,15 @@
 //       return true;
 //   }
 
-#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
-
-#include <boost/shared_ptr.hpp>
 
 #include "contract/DeviceInfoPtr.h"
 #include "contract/GfPoint.h"
 #include "contract/LECB.h"
 #include "usb/SmartHidCommon/SmartHidReport.h"
+#include "usb/UsbCommon/ReaderLoop.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
-
-class InputHandler;
 
 namespace smart {
 
@@ -84,48 +80,23 @@ void fakeRelease(const Layout& l, unsigned char* packet, size_t bytes);
 // else, and everything before pen mode is set, is the host's (0).
 int interceptSetReport(LECB* request, const int* fds, bool penMode);
 
-// The handler's members the reader loop works on.
-struct ReaderState {
-    InputHandler& handler;
-    int fd;
-    uint32_t reportSize;
-    int32_t& readLen;
-    boost::shared_ptr<unsigned char[]>& lastReport;
-    const bool& thinPassthru;
-    int32_t deviceId;
-    int32_t endpoint;
-};
-
 // "errno = %d" before a read failure's line, for the models that log it.
 void logReadErrno(const Model& m, int error);
 
-// The reader loop: reads each report into `into` (at most `capacity` bytes), keeps a copy of
-// every report and posts it for the PC unless thin pass-through is on, and calls
-// decode(length) for each report of the touch report id that holds the layout's bytes (a
-// shorter one would be decoded from what an earlier report left behind). Ends with 0 when a
-// read fails other than by time-out.
+// The reader loop (usb::readReports): keeps a copy of every report and posts it for the PC
+// unless thin pass-through is on, and calls decode(length) for each report of the touch
+// report id that holds the layout's bytes (a shorter one would be decoded from what an earlier
+// report left behind).
 template <class Decode>
-int readReports(const Model& m, const ReaderState& s, unsigned char* into, int capacity,
-                Decode decode)
+int readReports(const Model& m, const usb::Reader& reader, const bool& thinPassthru, Decode decode)
 {
-    for (;;) {
-        switch (usb::readReport(s.fd, into, s.reportSize, capacity, s.readLen)) {
-        case usb::Read::Retry:
-            continue;
-        case usb::Read::Failed:
-            logReadErrno(m, errno);
-            usb::logReadFailure(m.tag, s.readLen);
-            return 0;
-        case usb::Read::Report:
-            break;
-        }
-        if (!usb::loadFlag(s.thinPassthru))
-            usb::forward(s.handler, s.lastReport, into, s.readLen, s.deviceId, s.endpoint);
-        else
-            usb::keepCopy(s.lastReport, into, s.readLen);
-        if (decodes(m.layout, into, s.readLen))
-            decode(s.readLen);
-    }
+    return usb::readReports(
+        reader, m.tag, [&] { return usb::forwardOrKeep(!usb::loadFlag(thinPassthru)); },
+        [&] {
+            if (decodes(m.layout, reader.into, reader.readLen))
+                decode(reader.readLen);
+        },
+        [&](int error) { logReadErrno(m, error); });
 }
 
 }  // namespace smart

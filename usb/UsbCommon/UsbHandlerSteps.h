@@ -14,19 +14,8 @@
 //       m_reportSize = m_device->touch_report_size();
 //       ...
 //   }
-//   int MyUsbHandler::readData()
-//   {
-//       for (;;) {
-//           switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
-//           case usb::Read::Retry: continue;
-//           case usb::Read::Failed: usb::logReadFailure(kTag, m_readLen); return 0;
-//           case usb::Read::Report: break;
-//           }
-//           if (gateOpen)
-//               usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
-//           processData();
-//       }
-//   }
+//
+// The reader loop built from these steps is ReaderLoop.h.
 
 #include <stdint.h>
 

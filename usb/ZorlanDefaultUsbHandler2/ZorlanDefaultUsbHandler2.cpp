@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/ReaderLoop.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -43,27 +44,20 @@ bool ZorlanDefaultUsbHandler2::InitTouchHandler(DeviceInfoPtr& device)
 
 int ZorlanDefaultUsbHandler2::readData()
 {
-    for (;;) {
-        switch (usb::readReport(m_fd, m_handover.buffer(), m_reportSize,
-                                static_cast<int>(m_handover.capacity()), m_readLen)) {
-        case usb::Read::Retry:
-            continue;
-        case usb::Read::Failed:
-            usb::logReadFailure(kTag, m_readLen);
-            return 0;
-        case usb::Read::Report:
-            break;
-        }
-        if (hid_default::forwarding())
-            usb::forward(*this, m_lastReport, m_handover.buffer(), m_readLen, m_device_id,
-                         m_device_ep);
-        const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
-        m_handover.decode(m_packet, length, [this, length] {
-            m_length = length;
-            m_faking = false;
-            processData();
+    const usb::Reader reader{
+        *this,        m_fd,      m_handover.buffer(), static_cast<int>(m_handover.capacity()),
+        m_reportSize, m_readLen, m_lastReport,        m_device_id,
+        m_device_ep};
+    return usb::readReports(
+        reader, kTag, [] { return usb::forwardIf(hid_default::forwarding()); },
+        [this] {
+            const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
+            m_handover.decode(m_packet, length, [this, length] {
+                m_length = length;
+                m_faking = false;
+                processData();
+            });
         });
-    }
 }
 
 void ZorlanDefaultUsbHandler2::timerDone(int timer)

@@ -1,5 +1,6 @@
 #include "usb/ZorlanIRTouchHandler/ZorlanIRTouchHandler.h"
 
+#include "usb/UsbCommon/ReaderLoop.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "usb/ZorlanIRTouchHandler/IRTouchReport.h"
@@ -30,25 +31,16 @@ bool ZorlanIRTouchHandler::InitTouchHandler(DeviceInfoPtr& device)
 
 int ZorlanIRTouchHandler::readData()
 {
-    for (;;) {
-        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
-        case usb::Read::Retry:
-            continue;
-        case usb::Read::Failed:
-            usb::logReadFailure(kTag, m_readLen);
-            return 0;
-        case usb::Read::Report:
-            break;
-        }
-        // The copy is kept in thin pass-through mode too; only the posting depends on it.
-        if (!usb::loadFlag(m_thinPassthru))
-            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
-        else
-            usb::keepCopy(m_lastReport, m_packet, m_readLen);
-        // Too short a report would be decoded from what an earlier one left in the packet.
-        if (irtouch::carriesTouch(m_packet) && m_readLen >= irtouch::kDecodedBytes)
-            processData();
-    }
+    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
+                             m_readLen, m_lastReport, m_device_id, m_device_ep};
+    // The copy is kept in thin pass-through mode too; only the posting depends on it.
+    return usb::readReports(
+        reader, kTag, [this] { return usb::forwardOrKeep(!usb::loadFlag(m_thinPassthru)); },
+        [this] {
+            // Too short a report would be decoded from what an earlier one left in the packet.
+            if (irtouch::carriesTouch(m_packet) && m_readLen >= irtouch::kDecodedBytes)
+                processData();
+        });
 }
 
 bool ZorlanIRTouchHandler::isTouchDown(const unsigned char* packet)

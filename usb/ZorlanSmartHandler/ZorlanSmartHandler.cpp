@@ -41,10 +41,9 @@ void ZorlanSmartHandler::setPenMode()
 
 int ZorlanSmartHandler::readData()
 {
-    const smart::ReaderState state{*this,        m_fd,           m_reportSize, m_readLen,
-                                   m_lastReport, m_thinPassthru, m_device_id,  m_device_ep};
-    return smart::readReports(kModel, state, m_packet, packetCapacity(),
-                              [this](int32_t) { processData(); });
+    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
+                             m_readLen, m_lastReport, m_device_id, m_device_ep};
+    return smart::readReports(kModel, reader, m_thinPassthru, [this](int32_t) { processData(); });
 }
 
 bool ZorlanSmartHandler::isTouchDown(const unsigned char* packet)

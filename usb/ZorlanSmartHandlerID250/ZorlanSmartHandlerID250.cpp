@@ -36,10 +36,9 @@ void ZorlanSmartHandlerID250::setPenMode()
 
 int ZorlanSmartHandlerID250::readData()
 {
-    const smart::ReaderState state{*this,        m_fd,           m_reportSize, m_readLen,
-                                   m_lastReport, m_thinPassthru, m_device_id,  m_device_ep};
-    return smart::readReports(kModel, state, m_packet, packetCapacity(),
-                              [this](int32_t) { processData(); });
+    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
+                             m_readLen, m_lastReport, m_device_id, m_device_ep};
+    return smart::readReports(kModel, reader, m_thinPassthru, [this](int32_t) { processData(); });
 }
 
 bool ZorlanSmartHandlerID250::isTouchDown(const unsigned char* packet)

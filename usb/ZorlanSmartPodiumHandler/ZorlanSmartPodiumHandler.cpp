@@ -48,13 +48,13 @@ int ZorlanSmartPodiumHandler::readData()
 {
     // Reports are read into the handover's buffer: the faked release may be writing the
     // packet meanwhile.
-    const smart::ReaderState state{*this,        m_fd,           m_reportSize, m_readLen,
-                                   m_lastReport, m_thinPassthru, m_device_id,  m_device_ep};
-    return smart::readReports(kModel, state, m_handover.buffer(),
-                              static_cast<int>(m_handover.capacity()), [this](int32_t length) {
-                                  m_handover.decode(m_packet, static_cast<size_t>(length),
-                                                    [this] { processData(); });
-                              });
+    const usb::Reader reader{
+        *this,        m_fd,      m_handover.buffer(), static_cast<int>(m_handover.capacity()),
+        m_reportSize, m_readLen, m_lastReport,        m_device_id,
+        m_device_ep};
+    return smart::readReports(kModel, reader, m_thinPassthru, [this](int32_t length) {
+        m_handover.decode(m_packet, static_cast<size_t>(length), [this] { processData(); });
+    });
 }
 
 bool ZorlanSmartPodiumHandler::isTouchDown(const unsigned char* packet)

@@ -1,6 +1,7 @@
 #include "usb/Zorlan_0EEF_7200/Zorlan_0EEF_7200.h"
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/ReaderLoop.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -34,20 +35,11 @@ bool Zorlan_0EEF_7200::InitTouchHandler(DeviceInfoPtr& device)
 
 int Zorlan_0EEF_7200::readData()
 {
-    for (;;) {
-        switch (usb::readReport(m_fd, m_packet, m_reportSize, packetCapacity(), m_readLen)) {
-        case usb::Read::Retry:
-            continue;
-        case usb::Read::Failed:
-            usb::logReadFailure(kTag, m_readLen);
-            return 0;
-        case usb::Read::Report:
-            break;
-        }
-        if (hid_default::forwarding())
-            usb::forward(*this, m_lastReport, m_packet, m_readLen, m_device_id, m_device_ep);
-        processData();
-    }
+    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
+                             m_readLen, m_lastReport, m_device_id, m_device_ep};
+    return usb::readReports(
+        reader, kTag, [] { return usb::forwardIf(hid_default::forwarding()); },
+        [this] { processData(); });
 }
 
 bool Zorlan_0EEF_7200::isTouchDown(const unsigned char* packet)
