@@ -1,13 +1,9 @@
 #pragma once
 // What the seven HID default handlers do alike, written once: binding to the raw device, the
 // forwarding gate, the ready flags of the report-descriptor watch, and, for the handlers
-// whose timer fakes a release, keeping that timer off a handler that is being destroyed.
-//
-//   bool MyHandler::InitTouchHandler(DeviceInfoPtr& device)
-//   {
-//       return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep,
-//                                       m_reportSize, m_lastReport, m_targets, kTag);
-//   }
+// whose timer fakes a release, keeping that timer off a handler that is being destroyed. The
+// handlers that read through query targets call them through hid_default::Steps
+// (HidDefaultHandler.h).
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,7 +1,6 @@
 #include "usb/ZorlanDefaultUsbHandler3/ZorlanDefaultUsbHandler3.h"
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
-#include "usb/UsbCommon/ReaderLoop.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -10,8 +9,7 @@ namespace {
 
 constexpr const char* kTag = "ZorlanDefaultUsbHandler3_HID";
 
-// Shared by every handler of this plug-in.
-const int kTouchTimer = 686;
+using hid_default::kTouchTimer;  // shared by every handler of this plug-in
 const long kDebounceMs = 30;
 // Set by the first report after the window closed, cleared when the window's timer runs out;
 // written whole from the reader's and the timer's threads.
@@ -23,7 +21,7 @@ uint8_t touchTimerOpen = 0;
 ZorlanDefaultUsbHandler3::ZorlanDefaultUsbHandler3(const char* name)
     : ZorlanUSBTouchHandler(name), m_driverReady{}
 {
-    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+    Steps::construct(*this);
     Logger::Instance()->DiagnosticString(
         oidInput, 0, "constructor called, debounceTouch = false %d", usb::loadFlag(debounceTouch));
     usb::storeFlag(debounceTouch, uint8_t(0));
@@ -33,18 +31,10 @@ ZorlanDefaultUsbHandler3::~ZorlanDefaultUsbHandler3() = default;
 
 bool ZorlanDefaultUsbHandler3::InitTouchHandler(DeviceInfoPtr& device)
 {
-    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
-                                    m_lastReport, m_targets, kTag);
+    return Steps::bind(*this, device, kTag);
 }
 
-int ZorlanDefaultUsbHandler3::readData()
-{
-    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
-                             m_readLen, m_lastReport, m_device_id, m_device_ep};
-    return usb::readReports(
-        reader, kTag, [] { return usb::forwardIf(hid_default::forwarding()); },
-        [this] { processData(); });
-}
+int ZorlanDefaultUsbHandler3::readData() { return Steps::readData(*this, kTag); }
 
 bool ZorlanDefaultUsbHandler3::isTouchDown(const unsigned char* packet)
 {
@@ -62,7 +52,7 @@ bool ZorlanDefaultUsbHandler3::isTouchDown(const unsigned char* packet)
 
 GfPoint ZorlanDefaultUsbHandler3::extractPosition(const unsigned char* packet)
 {
-    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+    return Steps::position(*this, packet);
 }
 
 void ZorlanDefaultUsbHandler3::timerDone(int timer)

@@ -5,22 +5,11 @@
 // button (or tip switch). X and Y come from the report descriptor.
 
 #include "contract/USBTouchHandler.h"
-#include "usb/HidDefaultCommon/HidDefaultTargets.h"
+#include "usb/HidDefaultCommon/HidDefaultHandler.h"
 
 class ZorlanDefaultUsbHandler3 : public ZorlanUSBTouchHandler {
+    TP_HID_DEFAULT_HANDLER(ZorlanDefaultUsbHandler3);
+
 public:
-    explicit ZorlanDefaultUsbHandler3(const char* name);
-    ~ZorlanDefaultUsbHandler3() override;
-
-    int readData() override;
     void timerDone(int timer) override;
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
-    bool InitTouchHandler(DeviceInfoPtr& device) override;
-    bool deviceReady(int port) override;
-    int local_handler(LECB* request, int* fds, int port) override;
-
-private:
-    uint8_t m_driverReady[4];  // per pass-through port: the PC fetched the report descriptor
-    hid_default::Targets m_targets;
 };

@@ -19,15 +19,14 @@ const useconds_t kReadPauseUs = 2000;
 ZorlanEGalaxUsbHandler::ZorlanEGalaxUsbHandler(const char* name)
     : ZorlanUSBTouchHandler(name), m_driverReady{}
 {
-    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+    Steps::construct(*this);
 }
 
 ZorlanEGalaxUsbHandler::~ZorlanEGalaxUsbHandler() = default;
 
 bool ZorlanEGalaxUsbHandler::InitTouchHandler(DeviceInfoPtr& device)
 {
-    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
-                                    m_lastReport, m_targets, kTag);
+    return Steps::bind(*this, device, kTag);
 }
 
 int ZorlanEGalaxUsbHandler::readData()
@@ -51,13 +50,12 @@ int ZorlanEGalaxUsbHandler::readData()
 
 bool ZorlanEGalaxUsbHandler::isTouchDown(const unsigned char* packet)
 {
-    const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
-    return m_targets.touchValue(packet, length) != 0;
+    return Steps::touchValue(*this, packet) != 0;
 }
 
 GfPoint ZorlanEGalaxUsbHandler::extractPosition(const unsigned char* packet)
 {
-    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+    return Steps::position(*this, packet);
 }
 
 bool ZorlanEGalaxUsbHandler::deviceReady(int port)

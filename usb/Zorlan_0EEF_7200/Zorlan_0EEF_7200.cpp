@@ -1,7 +1,6 @@
 #include "usb/Zorlan_0EEF_7200/Zorlan_0EEF_7200.h"
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
-#include "usb/UsbCommon/ReaderLoop.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -22,25 +21,17 @@ uint8_t previousStatus = 0;
 
 Zorlan_0EEF_7200::Zorlan_0EEF_7200(const char* name) : ZorlanUSBTouchHandler(name), m_driverReady{}
 {
-    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+    Steps::construct(*this);
 }
 
 Zorlan_0EEF_7200::~Zorlan_0EEF_7200() = default;
 
 bool Zorlan_0EEF_7200::InitTouchHandler(DeviceInfoPtr& device)
 {
-    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
-                                    m_lastReport, m_targets, kTag);
+    return Steps::bind(*this, device, kTag);
 }
 
-int Zorlan_0EEF_7200::readData()
-{
-    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
-                             m_readLen, m_lastReport, m_device_id, m_device_ep};
-    return usb::readReports(
-        reader, kTag, [] { return usb::forwardIf(hid_default::forwarding()); },
-        [this] { processData(); });
-}
+int Zorlan_0EEF_7200::readData() { return Steps::readData(*this, kTag); }
 
 bool Zorlan_0EEF_7200::isTouchDown(const unsigned char* packet)
 {
@@ -59,7 +50,7 @@ bool Zorlan_0EEF_7200::isTouchDown(const unsigned char* packet)
 
 GfPoint Zorlan_0EEF_7200::extractPosition(const unsigned char* packet)
 {
-    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+    return Steps::position(*this, packet);
 }
 
 bool Zorlan_0EEF_7200::deviceReady(int port) { return hid_default::ready(m_driverReady, port); }

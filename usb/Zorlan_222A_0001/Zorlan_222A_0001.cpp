@@ -18,7 +18,7 @@ int32_t failedReads = 0;
 
 Zorlan_222A_0001::Zorlan_222A_0001(const char* name) : ZorlanUSBTouchHandler(name), m_driverReady{}
 {
-    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
+    Steps::construct(*this);
     usb::storeFlag(failedReads, int32_t(0));
 }
 
@@ -26,8 +26,7 @@ Zorlan_222A_0001::~Zorlan_222A_0001() = default;
 
 bool Zorlan_222A_0001::InitTouchHandler(DeviceInfoPtr& device)
 {
-    return hid_default::bindTargets(device, m_device, m_device_id, m_device_ep, m_reportSize,
-                                    m_lastReport, m_targets, kTag);
+    return Steps::bind(*this, device, kTag);
 }
 
 int Zorlan_222A_0001::readData()
@@ -56,13 +55,12 @@ int Zorlan_222A_0001::readData()
 
 bool Zorlan_222A_0001::isTouchDown(const unsigned char* packet)
 {
-    const size_t length = hid_default::reportLength(m_readLen, packetCapacity());
-    return m_targets.touchValue(packet, length) != 0;
+    return Steps::touchValue(*this, packet) != 0;
 }
 
 GfPoint Zorlan_222A_0001::extractPosition(const unsigned char* packet)
 {
-    return m_targets.position(packet, hid_default::reportLength(m_readLen, packetCapacity()));
+    return Steps::position(*this, packet);
 }
 
 bool Zorlan_222A_0001::deviceReady(int port) { return hid_default::ready(m_driverReady, port); }
