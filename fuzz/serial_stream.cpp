@@ -13,6 +13,10 @@
 //   byte 3     N, then N bytes: what the controller answers while the handler is set up
 //   the rest   the stream
 //
+// The plug-ins' fixed settings files are absent here (their contents are fuzzed through their
+// plug-ins by touchfoil_settings and zytronics_settings); a PC attached here sends nothing
+// (serial_pc hands the handlers its blocks).
+//
 // Besides the sanitizers, the harness holds readData to its promise: 0 or 1, and 0 once the
 // line has hung up (a handler that keeps returning 1 without reading spins the host's reader
 // for ever). Reading ends with the first 0 that took no byte.
