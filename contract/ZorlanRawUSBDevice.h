@@ -36,7 +36,9 @@ public:
     // no port record or its touch interface has no HID report descriptor.
     unsigned int touch_report_size() const;
 
-    // Runs one control request on the device (ioctl USB_CONTROL_TRANSFER_IOCTL on getFd()):
+    // Runs one control request on the device (ioctl USB_CONTROL_TRANSFER_IOCTL on getFd(), or
+    // the host's own transport where the device was bound through another kernel interface,
+    // such as a hidraw node's feature-report requests):
     // the setup packet and, for OUT requests, wLength bytes of data from the block's data
     // field; IN data (at most wLength bytes) lands in reply, which may be null for requests
     // without data. After a transferred OUT request, reply (when given) receives the data
