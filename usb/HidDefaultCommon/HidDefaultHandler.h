@@ -27,6 +27,7 @@
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
 #include "usb/HidDefaultCommon/HidDefaultTargets.h"
 #include "usb/UsbCommon/ReaderLoop.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 
 namespace hid_default {
@@ -158,17 +159,12 @@ private:
 
 }  // namespace hid_default
 
-// The declarations above (m_driverReady: one flag per pass-through port, set once the PC
-// fetched the report descriptor there). Leaves the class's declarations private.
+// What the handlers have alike: the operations every USB plug-in class implements, deviceReady
+// and local_handler (the ready flags and the report-descriptor watch), the steps, and the
+// members m_driverReady (one flag per pass-through port, set once the PC fetched the report
+// descriptor there) and m_targets. Leaves the class's declarations private.
 #define TP_HID_DEFAULT_HANDLER(Class)                              \
-public:                                                            \
-    explicit Class(const char* name);                              \
-    ~Class() override;                                             \
-                                                                   \
-    int readData() override;                                       \
-    bool isTouchDown(const unsigned char* packet) override;        \
-    GfPoint extractPosition(const unsigned char* packet) override; \
-    bool InitTouchHandler(DeviceInfoPtr& device) override;         \
+    TP_USB_TOUCH_HANDLER_OPERATIONS(Class);                        \
     bool deviceReady(int port) override;                           \
     int local_handler(LECB* request, int* fds, int port) override; \
                                                                    \

@@ -5,16 +5,7 @@
 // mode is set, the PC's class SET_REPORT requests are answered here and never reach the
 // controller.
 //
-// A handler class derives from ZorlanUSBTouchHandler alone and glues these to its members:
-//
-//   bool ZorlanSmartHandlerID250::InitTouchHandler(DeviceInfoPtr& device)
-//   {
-//       if (!smart::bind(kModel, device, m_device, m_device_id, m_device_ep, m_reportSize))
-//           return false;
-//       if (!usb::loadFlag(m_penMode))
-//           setPenMode();
-//       return true;
-//   }
+// The handlers glue these to their members through smart::Steps (SmartHidHandler.h).
 
 #include <stddef.h>
 #include <stdint.h>

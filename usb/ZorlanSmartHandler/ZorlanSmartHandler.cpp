@@ -1,7 +1,5 @@
 #include "usb/ZorlanSmartHandler/ZorlanSmartHandler.h"
 
-#include "usb/SmartHidCommon/SmartHid.h"
-#include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 
 namespace {
@@ -16,35 +14,19 @@ const smart::Model& kModel = smart::kSmartBuildB;
 
 ZorlanSmartHandler::ZorlanSmartHandler(const char* name) : ZorlanUSBTouchHandler(name), m_penMode(0)
 {
-    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
-    for (bool& ready : m_deviceReady)
-        ready = false;
-    m_thinPassthru = false;  // raw reports go to the PC from the start
+    Steps::construct(*this);
 }
 
 ZorlanSmartHandler::~ZorlanSmartHandler() = default;
 
 bool ZorlanSmartHandler::InitTouchHandler(DeviceInfoPtr& device)
 {
-    if (!smart::bind(kModel, device, m_device, m_device_id, m_device_ep, m_reportSize))
-        return false;
-    if (!usb::loadFlag(m_penMode))
-        setPenMode();
-    return true;
+    return Steps::bind(*this, kModel, device);
 }
 
-void ZorlanSmartHandler::setPenMode()
-{
-    smart::sendPenMode(kModel, *m_device);
-    usb::storeFlag(m_penMode, uint8_t(1));
-}
+void ZorlanSmartHandler::setPenMode() { Steps::setPenMode(*this, kModel); }
 
-int ZorlanSmartHandler::readData()
-{
-    const usb::Reader reader{*this,     m_fd,         m_packet,    packetCapacity(), m_reportSize,
-                             m_readLen, m_lastReport, m_device_id, m_device_ep};
-    return smart::readReports(kModel, reader, m_thinPassthru, [this](int32_t) { processData(); });
-}
+int ZorlanSmartHandler::readData() { return Steps::readData(*this, kModel); }
 
 bool ZorlanSmartHandler::isTouchDown(const unsigned char* packet)
 {
@@ -58,12 +40,12 @@ GfPoint ZorlanSmartHandler::extractPosition(const unsigned char* packet)
 
 int ZorlanSmartHandler::local_handler(LECB* request, int* /*fds*/, int port)
 {
-    return usb::watchReportDescriptor(request, port, m_deviceReady, kModel.localHandlerSignature);
+    return Steps::watch(*this, kModel, request, port);
 }
 
 int ZorlanSmartHandler::passthru_handler(LECB* request, int* fds, unsigned char* /*buffer*/)
 {
-    return smart::interceptSetReport(request, fds, usb::loadFlag(m_penMode));
+    return Steps::passthru(*this, request, fds);
 }
 
 TP_EXPORT_USB_TOUCH_HANDLER_LOGGED(ZorlanSmartHandler, smart::logCreation(kModel))

@@ -5,22 +5,8 @@
 // coordinates and the touch flags of bytes 1 and 7.
 
 #include "contract/USBTouchHandler.h"
+#include "usb/SmartHidCommon/SmartHidHandler.h"
 
 class ZorlanSmartHandler : public ZorlanUSBTouchHandler {
-public:
-    explicit ZorlanSmartHandler(const char* name);
-    ~ZorlanSmartHandler() override;
-
-    int readData() override;
-    bool isTouchDown(const unsigned char* packet) override;
-    GfPoint extractPosition(const unsigned char* packet) override;
-    bool InitTouchHandler(DeviceInfoPtr& device) override;
-    int local_handler(LECB* request, int* fds, int port) override;
-    int passthru_handler(LECB* request, int* fds, unsigned char* buffer) override;
-
-    // Switches the controller to pen mode; from then on the PC cannot switch it back.
-    void setPenMode();
-
-private:
-    uint8_t m_penMode;  // the pen-mode request was sent (shared with the pass-through threads)
+    TP_SMART_HID_HANDLER(ZorlanSmartHandler);
 };

@@ -1,7 +1,5 @@
 #include "usb/ZorlanSmartPodiumHandler/ZorlanSmartPodiumHandler.h"
 
-#include "usb/SmartHidCommon/SmartHid.h"
-#include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
@@ -16,10 +14,7 @@ void diag(const char* text) { Logger::Instance()->DiagnosticString(oidInput, 0, 
 ZorlanSmartPodiumHandler::ZorlanSmartPodiumHandler(const char* name)
     : ZorlanUSBTouchHandler(name), m_penMode(0)
 {
-    usb::constructorDefaults(m_calibrationFlag, m_stateFlags, m_stateCounters, m_readLen);
-    for (bool& ready : m_deviceReady)
-        ready = false;
-    m_thinPassthru = false;  // raw reports go to the PC from the start
+    Steps::construct(*this);
     diag("ZorlanSmartHandler constructor called");
 }
 
@@ -31,30 +26,20 @@ ZorlanSmartPodiumHandler::~ZorlanSmartPodiumHandler()
 
 bool ZorlanSmartPodiumHandler::InitTouchHandler(DeviceInfoPtr& device)
 {
-    if (!smart::bind(kModel, device, m_device, m_device_id, m_device_ep, m_reportSize))
-        return false;
-    if (!usb::loadFlag(m_penMode))
-        setPenMode();
-    return true;
+    return Steps::bind(*this, kModel, device);
 }
 
-void ZorlanSmartPodiumHandler::setPenMode()
-{
-    smart::sendPenMode(kModel, *m_device);
-    usb::storeFlag(m_penMode, uint8_t(1));
-}
+void ZorlanSmartPodiumHandler::setPenMode() { Steps::setPenMode(*this, kModel); }
 
 int ZorlanSmartPodiumHandler::readData()
 {
     // Reports are read into the handover's buffer: the faked release may be writing the
     // packet meanwhile.
-    const usb::Reader reader{
-        *this,        m_fd,      m_handover.buffer(), static_cast<int>(m_handover.capacity()),
-        m_reportSize, m_readLen, m_lastReport,        m_device_id,
-        m_device_ep};
-    return smart::readReports(kModel, reader, m_thinPassthru, [this](int32_t length) {
-        m_handover.decode(m_packet, static_cast<size_t>(length), [this] { processData(); });
-    });
+    return Steps::readData(*this, kModel, m_handover.buffer(),
+                           static_cast<int>(m_handover.capacity()), [this](int32_t length) {
+                               m_handover.decode(m_packet, static_cast<size_t>(length),
+                                                 [this] { processData(); });
+                           });
 }
 
 bool ZorlanSmartPodiumHandler::isTouchDown(const unsigned char* packet)
@@ -89,13 +74,13 @@ GfPoint ZorlanSmartPodiumHandler::extractPosition(const unsigned char* packet)
 int ZorlanSmartPodiumHandler::local_handler(LECB* request, int* /*fds*/, int port)
 {
     diag("local_handler ----------------------------");
-    return usb::watchReportDescriptor(request, port, m_deviceReady, kModel.localHandlerSignature);
+    return Steps::watch(*this, kModel, request, port);
 }
 
 int ZorlanSmartPodiumHandler::passthru_handler(LECB* request, int* fds, unsigned char* /*buffer*/)
 {
     diag("passthru_handler");
-    return smart::interceptSetReport(request, fds, usb::loadFlag(m_penMode));
+    return Steps::passthru(*this, request, fds);
 }
 
 TP_EXPORT_USB_TOUCH_HANDLER_LOGGED(ZorlanSmartPodiumHandler, smart::logCreation(kModel))
