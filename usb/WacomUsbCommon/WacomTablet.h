@@ -1,14 +1,13 @@
 #pragma once
 // What the Wacom pen-display handlers do alike, written once. Each handler class derives from
-// ZorlanUSBTouchHandler alone and is a row (wacom::Model) plus its decoders; its operations
-// hand themselves to wacom::Steps, which it befriends so that the steps work on its own members:
+// ZorlanUSBTouchHandler alone and is a row (wacom::Model) plus its decoders;
+// TP_WACOM_TABLET_HANDLER declares what they all have, and their operations hand themselves to
+// wacom::Steps, which they befriend so that the steps work on their own members:
 //
-//   class ZorlanUSBWacomTouch : public ZorlanUSBTouchHandler {
-//       ...
-//       friend struct wacom::Steps<ZorlanUSBWacomTouch>;
-//       bool m_penModeSet, m_penMode1Set, m_penMode2Set;
+//   class ZorlanUSBWacomDTUTouch : public ZorlanUSBTouchHandler {
+//       TP_WACOM_TABLET_HANDLER(ZorlanUSBWacomDTUTouch);
 //   };
-//   int ZorlanUSBWacomTouch::readData() { return Steps::readData(*this, kModel); }
+//   int ZorlanUSBWacomDTUTouch::readData() { return Steps::readData(*this, kModel); }
 //
 // The handler binds with a fixed report size, puts the tablet into pen mode once (three
 // feature reports, one second apart), and from then on acknowledges the PC's SET_REPORT class
@@ -18,6 +17,7 @@
 #include <stdint.h>
 
 #include "contract/USBTouchHandler.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/WacomUsbCommon/WacomReport.h"
 #include "util/Logger.h"
@@ -145,3 +145,23 @@ struct Steps {
 };
 
 }  // namespace wacom
+
+// What the handlers have alike: the operations every USB plug-in class implements,
+// local_handler and passthru_handler, the three pen-mode requests (WacomReport.h) and their
+// flags, and the steps. Leaves the class's declarations private.
+#define TP_WACOM_TABLET_HANDLER(Class)                                           \
+    TP_USB_TOUCH_HANDLER_OPERATIONS(Class);                                      \
+    int local_handler(LECB* request, int* fds, int port) override;               \
+    int passthru_handler(LECB* request, int* fds, unsigned char* data) override; \
+                                                                                 \
+    void setPenMode();                                                           \
+    void setPenMode1();                                                          \
+    void setPenMode2();                                                          \
+                                                                                 \
+private:                                                                         \
+    friend struct wacom::Steps<Class>;                                           \
+    typedef wacom::Steps<Class> Steps;                                           \
+                                                                                 \
+    bool m_penModeSet;                                                           \
+    bool m_penMode1Set;                                                          \
+    bool m_penMode2Set
