@@ -7,6 +7,7 @@
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/UsbConformance.h"
 #include "sim/testkit/UsbPluginHarness.h"
+#include "usb/UsbCommon/testing/BoundHandler.h"
 #include "util/Logger.h"
 
 TP_USB_CONFORMANCE(EloIntelliTouchDefaultUsbHandler);
@@ -22,20 +23,8 @@ using tp::testkit::UsbReader;
 const char kName[] = "EloIntelliTouchDefaultUsbHandler";
 
 // A bound handler of the plug-in on its emulated controller.
-struct Controller {
-    UsbPluginHarness h{kName};
-    host::UsbHandlerPtr owned = h.create();
-    ZorlanTouchHandler* handler = UsbPluginHarness::touchHandler(owned);
-
-    Controller() { EXPECT_TRUE(handler && h.bind(*handler)); }
-
-    void play(const std::vector<Bytes>& reports)
-    {
-        UsbReader reader(*handler, h.device());
-        for (const Bytes& r : reports)
-            h.device().sendReport(r);
-        reader.finish();
-    }
+struct Controller : usb_testing::BoundHandler {
+    Controller() : BoundHandler(kName) {}
 };
 
 // Posted events, each marked in the log where it happened.

@@ -23,6 +23,7 @@
 #include "sim/testkit/SerialPluginHarness.h"
 #include "sim/testkit/TestClock.h"
 #include "sim/testkit/UsbPluginHarness.h"
+#include "usb/UsbCommon/testing/TouchhostRun.h"
 #include "usb/WacomUsbCommon/testing/WacomTabletEmulator.h"
 
 namespace wacom_tests {
@@ -113,6 +114,24 @@ inline std::string setupText(const UsbSetup& s)
     snprintf(text, sizeof text, "%02x %02x %04x %04x %04x", s.bmRequestType, s.bRequest, s.wValue,
              s.wIndex, s.wLength);
     return text;
+}
+
+// touchhost --emulate --pc: the tablet's stroke prints `touches`, and after enumeration the
+// PC's driver tries to set its own modes, which the handler answers, while its GET_REPORT
+// reaches the tablet, still in the handler's pen mode.
+inline void expectTouchhostKeepsThePcsPenMode(const std::string& plugin,
+                                              const std::vector<std::string>& touches)
+{
+    const usb_testing::TouchhostRun run({"--emulate", "--pc", plugin});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.touches, touches);
+    const std::vector<std::string> protocol = {
+        "pc 21 09 0302 0001 0002 -> ack (handler)",
+        "pc 21 09 0308 0001 0005 -> ack (handler)",
+        "pc a1 01 0302 0001 0002 -> ack 0202 (device)",
+    };
+    ASSERT_GE(run.pc.size(), protocol.size()) << run.out;
+    EXPECT_EQ(run.lastPc(protocol.size()), protocol) << run.out;
 }
 
 class WacomTablet : public ::testing::TestWithParam<std::string> {};

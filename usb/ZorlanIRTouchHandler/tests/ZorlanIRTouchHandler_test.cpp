@@ -9,6 +9,7 @@
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/UsbConformance.h"
 #include "sim/testkit/UsbPluginHarness.h"
+#include "usb/UsbCommon/testing/BoundHandler.h"
 
 TP_USB_CONFORMANCE(ZorlanIRTouchHandler);
 TP_HANDLER_TABLE_TEST(ZorlanIRTouchHandler);
@@ -19,7 +20,6 @@ using tp::sim::usb::Bytes;
 using tp::testkit::EventRecorder;
 using tp::testkit::LogCapture;
 using tp::testkit::UsbPluginHarness;
-using tp::testkit::UsbReader;
 
 // Calls back, on the reader's thread, for every touch the handler reports.
 struct TouchHook : host::TouchSink {
@@ -34,20 +34,8 @@ struct TouchHook : host::TouchSink {
 };
 
 // A bound handler of the plug-in on its emulated frame.
-struct Frame {
-    UsbPluginHarness h{"ZorlanIRTouchHandler"};
-    host::UsbHandlerPtr owned = h.create();
-    ZorlanTouchHandler* handler = UsbPluginHarness::touchHandler(owned);
-
-    Frame() { EXPECT_TRUE(handler && h.bind(*handler)); }
-
-    void play(const std::vector<Bytes>& reports)
-    {
-        UsbReader reader(*handler, h.device());
-        for (const Bytes& r : reports)
-            h.device().sendReport(r);
-        reader.finish();
-    }
+struct Frame : usb_testing::BoundHandler {
+    Frame() : BoundHandler("ZorlanIRTouchHandler") {}
 };
 
 Bytes report(uint8_t id, uint8_t status) { return {id, status, 0x34, 0x12, 0x78, 0x56}; }

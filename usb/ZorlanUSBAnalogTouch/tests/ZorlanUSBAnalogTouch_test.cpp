@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <random>
-#include <sstream>
 
-#include "sim/testkit/ChildProcess.h"
 #include "sim/testkit/HandlerTable.h"
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/UsbConformance.h"
 #include "sim/testkit/UsbPluginHarness.h"
+#include "usb/UsbCommon/testing/BoundHandler.h"
+#include "usb/UsbCommon/testing/TouchhostRun.h"
 #include "usb/ZorlanUSBAnalogTouch/AnalogProtocol.h"
 
 // It posts no report to the host at all, and does not watch for the report descriptor.
@@ -28,26 +28,12 @@ namespace {
 using tp::sim::usb::Bytes;
 using tp::testkit::LogCapture;
 using tp::testkit::requestBlock;
-using tp::testkit::UsbPluginHarness;
-using tp::testkit::UsbReader;
 
 const char kName[] = "ZorlanUSBAnalogTouch";
 
 // A bound handler on the emulated controller.
-struct Controller {
-    UsbPluginHarness h{kName};
-    host::UsbHandlerPtr owned = h.create();
-    ZorlanTouchHandler* handler = UsbPluginHarness::touchHandler(owned);
-
-    Controller() { EXPECT_TRUE(handler && h.bind(*handler)); }
-
-    void play(const std::vector<Bytes>& reports)
-    {
-        UsbReader reader(*handler, h.device());
-        for (const Bytes& r : reports)
-            h.device().sendReport(r);
-        reader.finish();
-    }
+struct Controller : usb_testing::BoundHandler {
+    Controller() : BoundHandler(kName) {}
 };
 
 // The PC's side of the port's data descriptor, keeping each write the handler makes apart.
@@ -318,22 +304,19 @@ TEST(ZorlanUSBAnalogTouch, AFailedWriteIsLoggedAndTheRestOfTheAnswerDropped)
 
 TEST(ZorlanUSBAnalogTouch, TouchhostPlaysTheStrokeAndAnswersThePc)
 {
-    auto p = tp::testkit::ChildProcess::start(tp::testkit::builtProgram("touchhost"),
-                                              {"--emulate", "--pc", kName});
-    ASSERT_EQ(p.wait(std::chrono::milliseconds(60000)), 0) << p.stderrText();
-    std::vector<std::string> touches, requests;
+    const usb_testing::TouchhostRun run({"--emulate", "--pc", kName});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> requests;
     std::string data;
-    std::istringstream out(p.stdoutText());
-    for (std::string line; std::getline(out, line);) {
+    for (const std::string& line : run.pc) {
         if (line.rfind("pc data ", 0) == 0)
             data += line.substr(8);
-        else if (line.rfind("pc ", 0) == 0)
-            requests.push_back(line);
         else
-            touches.push_back(line);
+            requests.push_back(line);
     }
     // The lone touch byte releases the touch where it was; the unmarked byte is no report.
-    EXPECT_EQ(touches, (std::vector<std::string>{"down 416 656", "down 448 688", "up 448 688"}));
+    EXPECT_EQ(run.touches,
+              (std::vector<std::string>{"down 416 656", "down 448 688", "up 448 688"}));
     // Every request went on to the controller; the answers came on the data descriptor: A, D,
     // E, F, nothing for C and B, and the diagnostic for the packet under request code 1.
     const std::vector<std::string> protocol = {
@@ -342,16 +325,16 @@ TEST(ZorlanUSBAnalogTouch, TouchhostPlaysTheStrokeAndAnswersThePc)
         "pc 40 00 0000 0000 0004 -> ack (device)", "pc 40 00 0000 0000 0004 -> ack (device)",
         "pc 40 01 0000 0000 0004 -> ack (device)", "pc 21 0a 0000 0000 0000 -> ack (device)",
     };
-    ASSERT_GE(requests.size(), protocol.size()) << p.stdoutText();
+    ASSERT_GE(requests.size(), protocol.size()) << run.out;
     EXPECT_EQ(std::vector<std::string>(requests.end() - protocol.size(), requests.end()), protocol)
-        << p.stdoutText();
+        << run.out;
     EXPECT_EQ(data,
               "0a0141"
               "0a0544322e3142"
               "0a084551565432303132"
               "0a084651565432303132"
               "0a0141")
-        << p.stdoutText();
+        << run.out;
 }
 
 }  // namespace

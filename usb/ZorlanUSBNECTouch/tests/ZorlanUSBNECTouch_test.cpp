@@ -8,19 +8,18 @@
 #include <errno.h>
 
 #include <functional>
-#include <sstream>
 #include <memory>
 
 #include "host/RecordingTouchSink.h"
 #include "host/usb/PassThroughPort.h"
 #include "host/usb/UsbHost.h"
-#include "sim/testkit/ChildProcess.h"
 #include "sim/testkit/HandlerTable.h"
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/SerialPluginHarness.h"
 #include "sim/testkit/UsbConformance.h"
 #include "sim/testkit/UsbPluginHarness.h"
 #include "sim/usb/EmulatedPc.h"
+#include "usb/UsbCommon/testing/TouchhostRun.h"
 #include "usb/ZorlanUSBNECTouch/ExIIController.h"
 
 TP_USB_CONFORMANCE(ZorlanUSBNECTouch, tp::testkit::UsbOpt::noReportDescriptorWatch);
@@ -530,14 +529,9 @@ TEST(ZorlanUSBNECTouch, PositionOfAReportOfAnotherIdIsTheOrigin)
 // PC's ExII driver gets its vendor requests answered by the handler, in order.
 TEST(ZorlanUSBNECTouch, TouchhostPlaysTheStrokeAndAnswersThePc)
 {
-    auto p = tp::testkit::ChildProcess::start(tp::testkit::builtProgram("touchhost"),
-                                              {"--emulate", "--pc", kName});
-    ASSERT_EQ(p.wait(std::chrono::milliseconds(60000)), 0) << p.stderrText();
-    std::vector<std::string> touches, pc;
-    std::istringstream out(p.stdoutText());
-    for (std::string line; std::getline(out, line);)
-        (line.rfind("pc ", 0) == 0 ? pc : touches).push_back(line);
-    EXPECT_EQ(touches,
+    const usb_testing::TouchhostRun run({"--emulate", "--pc", kName});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.touches,
               (std::vector<std::string>{"down 4096 2048", "down 4352 2176", "up 4352 2176"}));
 
     using tp::sim::usb::hex;
@@ -561,10 +555,9 @@ TEST(ZorlanUSBNECTouch, TouchhostPlaysTheStrokeAndAnswersThePc)
         "pc 21 0a 0000 0000 0000 -> ack (handler)",  // the controller's answer
     };
     // After the enumeration (the host's answers), the PC's driver, request by request.
-    ASSERT_GE(pc.size(), protocol.size()) << p.stdoutText();
-    EXPECT_EQ(std::vector<std::string>(pc.end() - protocol.size(), pc.end()), protocol)
-        << p.stdoutText();
-    EXPECT_EQ(pc[0].rfind("pc 80 06 0100 0000 0012 -> ack 1201", 0), 0u) << pc[0];
+    ASSERT_GE(run.pc.size(), protocol.size()) << run.out;
+    EXPECT_EQ(run.lastPc(protocol.size()), protocol) << run.out;
+    EXPECT_EQ(run.pc[0].rfind("pc 80 06 0100 0000 0012 -> ack 1201", 0), 0u) << run.pc[0];
 }
 
 }  // namespace

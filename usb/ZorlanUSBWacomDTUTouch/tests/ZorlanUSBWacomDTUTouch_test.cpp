@@ -3,9 +3,6 @@
 
 #include "usb/ZorlanUSBWacomDTUTouch/ZorlanUSBWacomDTUTouch.h"
 
-#include <sstream>
-
-#include "sim/testkit/ChildProcess.h"
 #include "sim/testkit/HandlerTable.h"
 #include "sim/testkit/UsbConformance.h"
 #include "usb/WacomUsbCommon/testing/WacomTabletTests.h"
@@ -70,23 +67,8 @@ TEST(ZorlanUSBWacomDTUTouch, DecodesPenReports)
 
 TEST(ZorlanUSBWacomDTUTouch, TouchhostPlaysTheStrokeAndKeepsThePcsPenMode)
 {
-    auto p = tp::testkit::ChildProcess::start(tp::testkit::builtProgram("touchhost"),
-                                              {"--emulate", "--pc", kName});
-    ASSERT_EQ(p.wait(std::chrono::milliseconds(60000)), 0) << p.stderrText();
-    std::vector<std::string> touches, pc;
-    std::istringstream out(p.stdoutText());
-    for (std::string line; std::getline(out, line);)
-        (line.rfind("pc ", 0) == 0 ? pc : touches).push_back(line);
-    EXPECT_EQ(touches,
-              (std::vector<std::string>{"down 4660 22136", "down 4864 22272", "up 4864 22272"}));
-    const std::vector<std::string> protocol = {
-        "pc 21 09 0302 0001 0002 -> ack (handler)",
-        "pc 21 09 0308 0001 0005 -> ack (handler)",
-        "pc a1 01 0302 0001 0002 -> ack 0202 (device)",
-    };
-    ASSERT_GE(pc.size(), protocol.size()) << p.stdoutText();
-    EXPECT_EQ(std::vector<std::string>(pc.end() - protocol.size(), pc.end()), protocol)
-        << p.stdoutText();
+    wacom_tests::expectTouchhostKeepsThePcsPenMode(
+        kName, {"down 4660 22136", "down 4864 22272", "up 4864 22272"});
 }
 
 }  // namespace
