@@ -1,35 +1,10 @@
-// A SMART Podium 518 with firmware 0.10, which speaks protocol 6, as its table row
-// describes it (0B8C:006E, 22-byte reports): byte 1 bit 0 while touched, X and Y
-// little-endian in bytes 3-6. It echoes the touch-mode request, then plays a short drag and
-// lifts.
-#include "usb/SmartHidCommon/testing/SmartUsbController.h"
+// A SMART Podium 518 with firmware 0.10, which speaks protocol 6 (22-byte reports).
+#include "usb/NWSMARTProtocolBase/testing/Podium518.h"
 
 namespace {
 
-using smart::testing::Bytes;
-
-Bytes report(bool touching, int x, int y)
-{
-    return smart::testing::padded(
-        {0x01, static_cast<uint8_t>(touching), 0x00, static_cast<uint8_t>(x),
-         static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)},
-        22);
-}
-
-struct NWSMARTProtocol6UsbHandlerEmulator : smart::testing::SmartUsbController {
-    host::usb::DeviceDescriptors descriptors() const override
-    {
-        return smartDevice({0x12, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x40, 0x8C, 0x0B, 0x6E, 0x00,
-                            0x10, 0x00, 0x01, 0x02, 0x00, 0x01},
-                           smart::testing::vendorReport(1, 21), "SMART Podium 518");
-    }
-    std::vector<tp::sim::TimedReport> stroke() const override
-    {
-        return {{20, report(true, 0x1234, 0x0800)},
-                {20, report(true, 0x1300, 0x0840)},
-                {20, report(true, 0x1400, 0x0880)},
-                {20, report(false, 0x1400, 0x0880)}};
-    }
+struct NWSMARTProtocol6UsbHandlerEmulator : nwsmart::testing::Podium518 {
+    NWSMARTProtocol6UsbHandlerEmulator() : Podium518(0x0010, 22) {}
 };
 
 }  // namespace

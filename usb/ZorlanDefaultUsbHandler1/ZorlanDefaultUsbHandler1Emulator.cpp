@@ -7,7 +7,7 @@
 
 namespace {
 
-using hid_default::emulation::Bytes;
+using namespace hid_default::emulation;
 
 const Bytes kReportDescriptor = {
     0x05, 0x0D, 0x09, 0x04, 0xA1, 0x01, 0x85, 0x01,  // Digitizer, Touch Screen, report 1
@@ -18,24 +18,15 @@ const Bytes kReportDescriptor = {
     0x02, 0xC0,                                      //
 };
 
-Bytes report(uint8_t status, int x, int y)
-{
-    Bytes r = {0x01, status, 0, 0, 0, 0};
-    hid_default::emulation::put16(r, 2, x);
-    hid_default::emulation::put16(r, 4, y);
-    return r;
-}
+Bytes report(uint8_t status, int x, int y) { return pointReport(0x01, status, x, y); }
 
-struct ZorlanDefaultUsbHandler1Emulator : hid_default::emulation::Controller {
+struct ZorlanDefaultUsbHandler1Emulator : Controller {
     host::usb::DeviceDescriptors descriptors() const override
     {
-        host::usb::DeviceDescriptors d = hid_default::emulation::tableDevice(
-            {0x12, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x08, 0xEF, 0x0E, 0x01, 0x00, 0x00, 0x03,
-             0x01, 0x02, 0x00, 0x01},
-            {0x09, 0x04, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x00}, kReportDescriptor);
-        d.strings[1] = host::usb::stringDescriptor("eGalax Inc.");
-        d.strings[2] = host::usb::stringDescriptor("USB TouchController");
-        return d;
+        return tableDevice({0x12, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x08, 0xEF, 0x0E, 0x01, 0x00,
+                            0x00, 0x03, 0x01, 0x02, 0x00, 0x01},
+                           {0x09, 0x04, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x00},
+                           kReportDescriptor, {"eGalax Inc.", "USB TouchController"});
     }
 
     std::vector<tp::sim::TimedReport> stroke() const override

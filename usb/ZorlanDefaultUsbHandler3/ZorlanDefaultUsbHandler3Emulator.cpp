@@ -6,7 +6,7 @@
 
 namespace {
 
-using hid_default::emulation::Bytes;
+using namespace hid_default::emulation;
 
 const Bytes kReportDescriptor = {
     0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01,  // Mouse, report 1
@@ -20,25 +20,15 @@ const Bytes kReportDescriptor = {
     0xC0, 0xC0,                                      //
 };
 
-Bytes report(bool touching, int x, int y)
-{
-    Bytes r = {0x01, static_cast<uint8_t>(touching ? 0x01 : 0x00), 0, 0, 0, 0, 0, 0};
-    hid_default::emulation::put16(r, 2, x);
-    hid_default::emulation::put16(r, 4, y);
-    return r;
-}
+Bytes report(bool touching, int x, int y) { return pointReport(0x01, touching ? 1 : 0, x, y, 8); }
 
-struct ZorlanDefaultUsbHandler3Emulator : hid_default::emulation::Controller {
+struct ZorlanDefaultUsbHandler3Emulator : Controller {
     host::usb::DeviceDescriptors descriptors() const override
     {
-        host::usb::DeviceDescriptors d = hid_default::emulation::tableDevice(
-            {0x12, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x08, 0xDD, 0x04, 0xC5, 0x94, 0x00, 0x01,
-             0x01, 0x02, 0x03, 0x01},
-            {0x09, 0x04, 0x00, 0x00, 0x01, 0x03, 0x01, 0x02, 0x02}, kReportDescriptor);
-        d.strings[1] = host::usb::stringDescriptor("SHARP");
-        d.strings[2] = host::usb::stringDescriptor("SHARP Touch Panel");
-        d.strings[3] = host::usb::stringDescriptor("702B");
-        return d;
+        return tableDevice({0x12, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x08, 0xDD, 0x04, 0xC5, 0x94,
+                            0x00, 0x01, 0x01, 0x02, 0x03, 0x01},
+                           {0x09, 0x04, 0x00, 0x00, 0x01, 0x03, 0x01, 0x02, 0x02},
+                           kReportDescriptor, {"SHARP", "SHARP Touch Panel", "702B"});
     }
 
     std::vector<tp::sim::TimedReport> stroke() const override

@@ -8,7 +8,7 @@
 
 namespace {
 
-using hid_default::emulation::Bytes;
+using namespace hid_default::emulation;
 
 const Bytes kReportDescriptor = {
     0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01,  // Mouse, report 1
@@ -31,19 +31,17 @@ const Bytes kReportDescriptor = {
 
 Bytes finger(bool touching, int x, int y)
 {
-    Bytes r = {0x04, static_cast<uint8_t>(touching ? 0x03 : 0x00), 0, 0, 0, 0};
-    hid_default::emulation::put16(r, 2, x);
-    hid_default::emulation::put16(r, 4, y);
-    return r;
+    return pointReport(0x04, touching ? 0x03 : 0x00, x, y);
 }
 
-struct Zorlan_222A_0001Emulator : hid_default::emulation::Controller {
+struct Zorlan_222A_0001Emulator : Controller {
     host::usb::DeviceDescriptors descriptors() const override
     {
-        host::usb::DeviceDescriptors d = hid_default::emulation::tableDevice(
-            {0x12, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x40, 0x2A, 0x22, 0x01, 0x00, 0x01, 0x00,
-             0x01, 0x02, 0x00, 0x01},
-            {0x09, 0x04, 0x00, 0x00, 0x02, 0x03, 0x00, 0x00, 0x00}, kReportDescriptor);
+        host::usb::DeviceDescriptors d =
+            tableDevice({0x12, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x40, 0x2A, 0x22, 0x01, 0x00,
+                         0x01, 0x00, 0x01, 0x02, 0x00, 0x01},
+                        {0x09, 0x04, 0x00, 0x00, 0x02, 0x03, 0x00, 0x00, 0x00}, kReportDescriptor,
+                        {"ILITEK", "ILITEK Multi-Touch"});
         // No endpoint descriptor: the interface number and its first endpoint number both
         // read 0, which is what the table's Ilitek rule looks for.
         const size_t endpoint = d.configuration.size() - 7;
@@ -51,8 +49,6 @@ struct Zorlan_222A_0001Emulator : hid_default::emulation::Controller {
         d.configuration[9 + 4] = 0;  // bNumEndpoints
         d.configuration[2] = static_cast<uint8_t>(d.configuration.size());
         d.configuration[3] = 0;
-        d.strings[1] = host::usb::stringDescriptor("ILITEK");
-        d.strings[2] = host::usb::stringDescriptor("ILITEK Multi-Touch");
         return d;
     }
 

@@ -18,9 +18,10 @@ using host::usb::Bytes;
 
 // A device as a row of the driver table knows it: the row's device descriptor, and its
 // interface's class, subclass and protocol (bytes 5 to 7 of the row's interface bytes), with
-// the report descriptor given.
+// the report descriptor given and `strings` as string descriptors 1, 2, ...
 inline host::usb::DeviceDescriptors tableDevice(const Bytes& device, const Bytes& interfaceBytes,
-                                                const Bytes& reportDescriptor)
+                                                const Bytes& reportDescriptor,
+                                                const std::vector<const char*>& strings)
 {
     const uint16_t vendor = static_cast<uint16_t>(device[8] | device[9] << 8);
     const uint16_t product = static_cast<uint16_t>(device[10] | device[11] << 8);
@@ -29,6 +30,8 @@ inline host::usb::DeviceDescriptors tableDevice(const Bytes& device, const Bytes
     const size_t interface = 9;  // after the configuration descriptor
     for (size_t i = 5; i <= 7; ++i)
         d.configuration[interface + i] = interfaceBytes[i];
+    for (size_t i = 0; i < strings.size(); ++i)
+        d.strings[static_cast<int>(i) + 1] = host::usb::stringDescriptor(strings[i]);
     return d;
 }
 
@@ -37,6 +40,18 @@ inline void put16(Bytes& report, size_t at, int value)
 {
     report[at] = static_cast<uint8_t>(value);
     report[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The report most of these controllers send: its id, a status (or button) byte, X and Y
+// little-endian, and zeros up to `length` bytes.
+inline Bytes pointReport(uint8_t id, uint8_t status, int x, int y, size_t length = 6)
+{
+    Bytes r(length, 0);
+    r[0] = id;
+    r[1] = status;
+    put16(r, 2, x);
+    put16(r, 4, y);
+    return r;
 }
 
 struct ControlTransfer {

@@ -7,6 +7,7 @@
 #include "sim/testkit/HandlerTable.h"
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/UsbConformance.h"
+#include "usb/HidDefaultCommon/testing/HidDefaultEmulator.h"
 #include "usb/HidDefaultCommon/testing/HidDefaultTesting.h"
 
 TP_USB_CONFORMANCE(ZorlanDefaultUsbHandler1);
@@ -24,12 +25,7 @@ const char kName[] = "ZorlanDefaultUsbHandler1";
 // The emulated controller's report 1: status byte, X, Y.
 Bytes report(uint8_t status, int x = 0x0123, int y = 0x0456)
 {
-    return {0x01,
-            status,
-            static_cast<uint8_t>(x),
-            static_cast<uint8_t>(x >> 8),
-            static_cast<uint8_t>(y),
-            static_cast<uint8_t>(y >> 8)};
+    return hid_default::emulation::pointReport(0x01, status, x, y);
 }
 
 TEST(ZorlanDefaultUsbHandler1, TheSecondByteDecides)

@@ -7,6 +7,7 @@
 #include "sim/testkit/HandlerTable.h"
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/UsbConformance.h"
+#include "usb/HidDefaultCommon/testing/HidDefaultEmulator.h"
 #include "usb/HidDefaultCommon/testing/HidDefaultTesting.h"
 
 // The constructor writes a line of its own after the factory's;
@@ -27,14 +28,7 @@ const int kTouchTimer = 686;
 // The emulated Sharp's report 1: buttons (the second byte), X, Y, two pad bytes.
 Bytes report(uint8_t buttons, int x = 0x1234, int y = 0x0567)
 {
-    return {0x01,
-            buttons,
-            static_cast<uint8_t>(x),
-            static_cast<uint8_t>(x >> 8),
-            static_cast<uint8_t>(y),
-            static_cast<uint8_t>(y >> 8),
-            0,
-            0};
+    return hid_default::emulation::pointReport(0x01, buttons, x, y, 8);
 }
 
 TEST(ZorlanDefaultUsbHandler3, FactoryLogsItsLineAndTheConstructorsLine)

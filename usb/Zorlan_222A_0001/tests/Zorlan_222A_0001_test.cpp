@@ -7,6 +7,7 @@
 #include "sim/testkit/HandlerTable.h"
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/UsbConformance.h"
+#include "usb/HidDefaultCommon/testing/HidDefaultEmulator.h"
 #include "usb/HidDefaultCommon/testing/HidDefaultTesting.h"
 
 TP_USB_CONFORMANCE(Zorlan_222A_0001);
@@ -23,7 +24,7 @@ const char kName[] = "Zorlan_222A_0001";
 // The emulated controller's finger report 4: tip switch and in range, X, Y.
 Bytes finger(bool touching, int x)
 {
-    return {0x04, uint8_t(touching ? 3 : 0), uint8_t(x), uint8_t(x >> 8), 0x80, 0x01};
+    return hid_default::emulation::pointReport(0x04, touching ? 3 : 0, x, 0x0180);
 }
 
 // An empty report: the read returns 0, a failed read that is not a time-out.
