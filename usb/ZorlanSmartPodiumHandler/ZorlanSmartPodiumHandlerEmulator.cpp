@@ -8,16 +8,10 @@
 namespace {
 
 using smart::testing::Bytes;
-using smart::testing::padded;
 using smart::testing::vendorReport;
 
 struct ZorlanSmartPodiumHandlerEmulator : smart::testing::SmartUsbController {
-    static Bytes report(int x, int y)
-    {
-        return padded({0x01, 0x07, 0x00, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
-                       static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)},
-                      64);
-    }
+    static Bytes report(int x, int y) { return smart::testing::podiumReport(0x01, 0x07, x, y, 64); }
 
     host::usb::DeviceDescriptors descriptors() const override
     {
@@ -28,7 +22,7 @@ struct ZorlanSmartPodiumHandlerEmulator : smart::testing::SmartUsbController {
     std::vector<tp::sim::TimedReport> stroke() const override
     {
         return {{20, report(0x0400, 0x0300)},
-                {20, padded({0x02, 0x07, 0x00, 0x00, 0x10, 0x00, 0x10}, 64)},
+                {20, smart::testing::podiumReport(0x02, 0x07, 0x1000, 0x1000, 64)},
                 {20, report(0x0480, 0x0340)},
                 {20, report(0x0500, 0x0380)}};
     }

@@ -7,6 +7,7 @@
 
 #include "contract/ZorlanRawUSBDevice.h"
 #include "sim/testkit/LogCapture.h"
+#include "usb/HidDefaultCommon/testing/HidDefaultEmulator.h"
 #include "usb/HidDefaultCommon/testing/HidDefaultTesting.h"
 
 namespace {
@@ -42,8 +43,7 @@ const Bytes kTwoReports = {
 
 Bytes mouse(bool button, int x, int y)
 {
-    return {0x01,       uint8_t(button ? 1 : 0), uint8_t(x), uint8_t(x >> 8),
-            uint8_t(y), uint8_t(y >> 8)};
+    return hid_default::emulation::pointReport(0x01, button ? 1 : 0, x, y);
 }
 Bytes finger(bool tip, int x, int y)
 {

@@ -44,10 +44,7 @@ public:
 private:
     Bytes report(bool touching, int x, int y) const
     {
-        return smart::testing::padded(
-            {0x01, static_cast<uint8_t>(touching), 0x00, static_cast<uint8_t>(x),
-             static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)},
-            m_reportBytes);
+        return smart::testing::podiumReport(0x01, touching ? 0x01 : 0x00, x, y, m_reportBytes);
     }
 
     uint16_t m_firmware;

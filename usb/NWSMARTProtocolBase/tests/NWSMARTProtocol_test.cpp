@@ -66,14 +66,7 @@ struct Bound {
 
 Bytes report(uint8_t id, uint8_t touch, int x = 0x1234, int y = 0x5678)
 {
-    return {id,
-            touch,
-            0x00,
-            static_cast<uint8_t>(x),
-            static_cast<uint8_t>(x >> 8),
-            static_cast<uint8_t>(y),
-            static_cast<uint8_t>(y >> 8),
-            0x00};
+    return smart::testing::podiumReport(id, touch, x, y, 8);
 }
 
 TEST(NWSMARTProtocol, TheTouchModeRequestSucceedsOnlyOnTheExactEcho)

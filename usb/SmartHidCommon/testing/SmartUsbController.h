@@ -52,6 +52,15 @@ inline Bytes padded(Bytes head, size_t length)
     return head;
 }
 
+// A report of the Podium's layout (the NextWindow/SMART protocol's too): its id, a state byte,
+// a pad byte, X and Y little-endian, then zeros up to `length` bytes.
+inline Bytes podiumReport(uint8_t id, uint8_t state, int x, int y, size_t length)
+{
+    return padded({id, state, 0x00, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
+                   static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)},
+                  length);
+}
+
 class SmartUsbController : public tp::sim::UsbControllerEmulator {
 public:
     ModeAnswer modeAnswer = ModeAnswer::Ack;

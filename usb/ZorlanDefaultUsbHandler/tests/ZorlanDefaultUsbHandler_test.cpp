@@ -68,7 +68,7 @@ const Bytes kSplitFields = {
 Bytes buttonReport(bool pressed) { return {0x01, uint8_t(pressed ? 1 : 0)}; }
 Bytes tipReport(bool tip, int x, int y)
 {
-    return {0x02, uint8_t(tip ? 1 : 0), uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8)};
+    return hid_default::emulation::pointReport(0x02, tip ? 1 : 0, x, y);
 }
 
 TEST(ZorlanDefaultUsbHandler, NoTouchBeforeXYAndTouchAreKnown)

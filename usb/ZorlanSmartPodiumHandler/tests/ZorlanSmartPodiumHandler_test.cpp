@@ -10,6 +10,7 @@
 #include "sim/testkit/LogCapture.h"
 #include "sim/testkit/UsbConformance.h"
 #include "sim/testkit/UsbPluginHarness.h"
+#include "usb/SmartHidCommon/testing/SmartUsbController.h"
 
 TP_USB_CONFORMANCE(ZorlanSmartPodiumHandler, tp::testkit::UsbOpt::moreLogLines);
 TP_HANDLER_TABLE_TEST(ZorlanSmartPodiumHandler);
@@ -30,15 +31,7 @@ struct ManualTime {
 
 Bytes report(uint8_t id, uint8_t state, int x, int y)
 {
-    Bytes r = {id,
-               state,
-               0x00,
-               static_cast<uint8_t>(x),
-               static_cast<uint8_t>(x >> 8),
-               static_cast<uint8_t>(y),
-               static_cast<uint8_t>(y >> 8)};
-    r.resize(64, 0);
-    return r;
+    return smart::testing::podiumReport(id, state, x, y, 64);
 }
 Bytes touch(int x, int y) { return report(1, 7, x, y); }
 

@@ -9,6 +9,7 @@
 #include "host/TimerService.h"
 #include "sim/testkit/UsbConformance.h"
 #include "sim/testkit/UsbPluginHarness.h"
+#include "usb/SmartHidCommon/testing/SmartUsbController.h"
 
 TP_USB_THREADS(ZorlanSmartPodiumHandler);
 
@@ -53,14 +54,7 @@ TEST(ZorlanSmartPodiumHandlerThreads, FakedReleasesAndTheReaderTakeTurnsWithTheP
             UsbReader reader(*handler, h.device());
             for (int i = 0; i < 2000; ++i) {
                 const int x = 0x100 + i, y = x + 0x1000;
-                Bytes r = {0x01,
-                           0x07,
-                           0x00,
-                           static_cast<uint8_t>(x),
-                           static_cast<uint8_t>(x >> 8),
-                           static_cast<uint8_t>(y),
-                           static_cast<uint8_t>(y >> 8)};
-                r.resize(64, 0);
+                const Bytes r = smart::testing::podiumReport(0x01, 0x07, x, y, 64);
                 h.device().sendReport(r);
                 if (i % 50 == 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
