@@ -3,6 +3,7 @@
 #include "contract/PHALKeeper.h"
 #include "usb/EloIntelliTouchDefaultUsbHandler/IntelliTouchReport.h"
 #include "usb/UsbCommon/ReaderLoop.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -66,17 +67,7 @@ GfPoint EloIntelliTouchDefaultUsbHandler::extractPosition(const unsigned char* p
     return GfPoint(x, y);
 }
 
-bool EloIntelliTouchDefaultUsbHandler::deviceReady(int port)
-{
-    return port >= 0 && port < 4 && usb::loadFlag(m_driverReady[port]);
-}
-
-int EloIntelliTouchDefaultUsbHandler::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int EloIntelliTouchDefaultUsbHandler::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(EloIntelliTouchDefaultUsbHandler, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(EloIntelliTouchDefaultUsbHandler,
                             "[%s] Creating default USB/HID touch handler", kTag)

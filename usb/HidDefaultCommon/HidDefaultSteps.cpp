@@ -56,11 +56,6 @@ const unsigned char* reportDescriptor(const DeviceInfoPtr& device, uint32_t& len
 
 bool forwarding() { return PHALKeeper::Instance()->getInputManager()->getForwardReports(); }
 
-bool ready(const uint8_t (&flags)[4], int port)
-{
-    return port >= 0 && port < 4 && usb::loadFlag(flags[port]);
-}
-
 namespace {
 
 // The plug-in's handlers are all gone before the plug-in is unloaded and these with it.

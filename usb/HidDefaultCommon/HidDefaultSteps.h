@@ -1,9 +1,9 @@
 #pragma once
 // What the seven HID default handlers do alike, written once: binding to the raw device, the
-// forwarding gate, the ready flags of the report-descriptor watch, and, for the handlers
-// whose timer fakes a release, keeping that timer off a handler that is being destroyed. The
-// handlers that read through query targets call them through hid_default::Steps
-// (HidDefaultHandler.h).
+// forwarding gate and, for the handlers whose timer fakes a release, keeping that timer off a
+// handler that is being destroyed. The handlers that read through query targets call them
+// through hid_default::Steps (HidDefaultHandler.h); their ready flags are
+// TP_USB_READY_ON_REPORT_DESCRIPTOR (usb/UsbCommon/UsbHandlerClass.h).
 
 #include <stddef.h>
 #include <stdint.h>
@@ -54,9 +54,6 @@ inline size_t reportLength(int32_t readLen, int capacity)
 
 // The gate of the reader loops: the input manager asks for raw reports to be forwarded.
 bool forwarding();
-
-// A port's ready flag as deviceReady returns it: false for a port outside 0-3.
-bool ready(const uint8_t (&flags)[4], int port);
 
 // Handlers whose timer fakes a release: the timer's callback runs on the host's timer thread
 // and may still be on its way into a handler when that handler is destroyed (the framework

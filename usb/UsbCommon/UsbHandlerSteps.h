@@ -87,6 +87,13 @@ void storeFlag(Flag& flag, Flag value)
     __atomic_store_n(&flag, value, __ATOMIC_RELAXED);
 }
 
+// A port's ready flag as deviceReady returns it: false for a port outside 0-3.
+template <class Flag>
+bool portReady(const Flag (&ready)[4], int port)
+{
+    return port >= 0 && port < 4 && loadFlag(ready[port]);
+}
+
 // Completes the PC's request with the answer in `request` (status, reply length, data):
 // ioctl LECB_ANSWER_IOCTL on the port's first descriptor. Returns 1 (answered), or 0 when
 // there is no descriptor to answer on.

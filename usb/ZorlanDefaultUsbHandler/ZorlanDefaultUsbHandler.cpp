@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -195,17 +196,7 @@ GfPoint ZorlanDefaultUsbHandler::extractPosition(const unsigned char* /*packet*/
     return GfPoint(m_xField ? m_xField->value : 0, m_yField ? m_yField->value : 0);
 }
 
-bool ZorlanDefaultUsbHandler::deviceReady(int port)
-{
-    return hid_default::ready(m_driverReady, port);
-}
-
-int ZorlanDefaultUsbHandler::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int ZorlanDefaultUsbHandler::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(ZorlanDefaultUsbHandler, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(ZorlanDefaultUsbHandler, "[%s] Creating default USB/HID touch handler",
                             kTag)

@@ -1,5 +1,6 @@
 #include "usb/ZorlanDefaultUsbHandler1/ZorlanDefaultUsbHandler1.h"
 
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
@@ -44,17 +45,7 @@ GfPoint ZorlanDefaultUsbHandler1::extractPosition(const unsigned char* packet)
     return Steps::releasePosition(*this, packet);
 }
 
-bool ZorlanDefaultUsbHandler1::deviceReady(int port)
-{
-    return hid_default::ready(m_driverReady, port);
-}
-
-int ZorlanDefaultUsbHandler1::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int ZorlanDefaultUsbHandler1::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(ZorlanDefaultUsbHandler1, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(ZorlanDefaultUsbHandler1, "[%s] Creating default USB/HID touch handler",
                             kTag)

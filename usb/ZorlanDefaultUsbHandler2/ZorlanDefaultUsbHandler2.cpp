@@ -1,5 +1,6 @@
 #include "usb/ZorlanDefaultUsbHandler2/ZorlanDefaultUsbHandler2.h"
 
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
 
@@ -41,17 +42,7 @@ GfPoint ZorlanDefaultUsbHandler2::extractPosition(const unsigned char* packet)
     return p;
 }
 
-bool ZorlanDefaultUsbHandler2::deviceReady(int port)
-{
-    return hid_default::ready(m_driverReady, port);
-}
-
-int ZorlanDefaultUsbHandler2::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int ZorlanDefaultUsbHandler2::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(ZorlanDefaultUsbHandler2, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(ZorlanDefaultUsbHandler2, "[%s] Creating default USB/HID touch handler",
                             kTag)

@@ -1,6 +1,7 @@
 #include "usb/ZorlanDefaultUsbHandler3/ZorlanDefaultUsbHandler3.h"
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -68,17 +69,7 @@ void ZorlanDefaultUsbHandler3::timerDone(int timer)
         timerStop(kTouchTimer);
 }
 
-bool ZorlanDefaultUsbHandler3::deviceReady(int port)
-{
-    return hid_default::ready(m_driverReady, port);
-}
-
-int ZorlanDefaultUsbHandler3::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int ZorlanDefaultUsbHandler3::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(ZorlanDefaultUsbHandler3, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(ZorlanDefaultUsbHandler3, "[%s] Creating default USB/HID touch handler",
                             kTag)

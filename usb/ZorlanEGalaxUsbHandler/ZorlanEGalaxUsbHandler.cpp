@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -58,17 +59,7 @@ GfPoint ZorlanEGalaxUsbHandler::extractPosition(const unsigned char* packet)
     return Steps::position(*this, packet);
 }
 
-bool ZorlanEGalaxUsbHandler::deviceReady(int port)
-{
-    return hid_default::ready(m_driverReady, port);
-}
-
-int ZorlanEGalaxUsbHandler::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int ZorlanEGalaxUsbHandler::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(ZorlanEGalaxUsbHandler, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(ZorlanEGalaxUsbHandler, "[%s] Creating default USB/HID touch handler",
                             kTag)

@@ -1,6 +1,7 @@
 #include "usb/Zorlan_0EEF_7200/Zorlan_0EEF_7200.h"
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -53,13 +54,6 @@ GfPoint Zorlan_0EEF_7200::extractPosition(const unsigned char* packet)
     return Steps::position(*this, packet);
 }
 
-bool Zorlan_0EEF_7200::deviceReady(int port) { return hid_default::ready(m_driverReady, port); }
-
-int Zorlan_0EEF_7200::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int Zorlan_0EEF_7200::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(Zorlan_0EEF_7200, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(Zorlan_0EEF_7200, "[%s] Creating default USB/HID touch handler", kTag)

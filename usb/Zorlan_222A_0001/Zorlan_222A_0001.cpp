@@ -1,6 +1,7 @@
 #include "usb/Zorlan_222A_0001/Zorlan_222A_0001.h"
 
 #include "usb/HidDefaultCommon/HidDefaultSteps.h"
+#include "usb/UsbCommon/UsbHandlerClass.h"
 #include "usb/UsbCommon/UsbHandlerSteps.h"
 #include "usb/UsbCommon/UsbPluginExport.h"
 #include "util/Logger.h"
@@ -63,13 +64,6 @@ GfPoint Zorlan_222A_0001::extractPosition(const unsigned char* packet)
     return Steps::position(*this, packet);
 }
 
-bool Zorlan_222A_0001::deviceReady(int port) { return hid_default::ready(m_driverReady, port); }
-
-int Zorlan_222A_0001::local_handler(LECB* request, int* /*fds*/, int port)
-{
-    return usb::watchReportDescriptor(
-        request, port, m_driverReady,
-        "virtual int Zorlan_222A_0001::local_handler(LECB*, int*, int)");
-}
+TP_USB_READY_ON_REPORT_DESCRIPTOR(Zorlan_222A_0001, m_driverReady)
 
 TP_EXPORT_USB_TOUCH_HANDLER(Zorlan_222A_0001, "[%s] Creating default USB/HID touch handler", kTag)

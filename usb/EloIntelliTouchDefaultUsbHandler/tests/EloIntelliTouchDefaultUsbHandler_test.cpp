@@ -114,6 +114,20 @@ TEST(EloIntelliTouchDefaultUsbHandler, EveryReportIsLoggedFirstAndForwardedOnlyW
     }
 }
 
+TEST(EloIntelliTouchDefaultUsbHandler, TheReadyLineNamesItsLocalHandler)
+{
+    Controller c;
+    tp::sim::usb::SimulatedPcPort pc;
+    int fds[2] = {pc.hostAnswerFd(), pc.hostDataFd()};
+    LogCapture log;
+    LECB request = tp::testkit::requestBlock(0x81, 6, 0x2200, 0, 0x40);
+    EXPECT_EQ(c.handler->local_handler(&request, fds, 3), 0);
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{
+                                  "virtual int EloIntelliTouchDefaultUsbHandler::local_handler("
+                                  "LECB*, int*, int) setting touch driver ready on phub(3)"}));
+    EXPECT_TRUE(c.handler->deviceReady(3));
+}
+
 TEST(EloIntelliTouchDefaultUsbHandler, ReportsAreEightBytesWhateverTheDeviceSays)
 {
     for (int32_t deviceSize : {0, 3, 8, 64}) {

@@ -1,7 +1,8 @@
 // What the HID default plug-ins share, run on each: reports with ids are decoded with the
 // query targets aimed at each report's own id; a device without a report descriptor binds and
 // decodes nothing; one without a button is refused by the query-target handlers; reports
-// shorter than their fields, and fields beyond what a read can hold, read as nothing.
+// shorter than their fields, and fields beyond what a read can hold, read as nothing; the PC's
+// fetch of the report descriptor readies its port on a line that names the handler.
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,27 @@ const Bytes kTipOnly = {
     0x01, 0x95, 0x01, 0x81, 0x02, 0x95, 0x07, 0x81, 0x03, 0x05, 0x01, 0x09, 0x30,
     0x09, 0x31, 0x26, 0xFF, 0x0F, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xC0,
 };
+
+TEST(HidDefaultPassThrough, TheReadyLineNamesTheHandlersLocalHandler)
+{
+    for (const std::string& plugin : allPlugins()) {
+        SCOPED_TRACE(plugin);
+        Session s(plugin);
+        ASSERT_TRUE(s.bound);
+        tp::sim::usb::SimulatedPcPort pc;
+        int fds[2] = {pc.hostAnswerFd(), pc.hostDataFd()};
+        LogCapture log;
+        LECB request = tp::testkit::requestBlock(0x81, 6, 0x2200, 0, 0x40);
+        EXPECT_EQ(s.handler->local_handler(&request, fds, 2), 0);
+        const std::string line = "virtual int " + plugin +
+                                 "::local_handler(LECB*, int*, int) setting touch driver ready on "
+                                 "phub(2)";
+        EXPECT_EQ(log.count(line), 1u);
+        EXPECT_EQ(log.levelOf(line), "Diag");
+        for (int port = 0; port < 4; ++port)
+            EXPECT_EQ(s.handler->deviceReady(port), port == 2) << port;
+    }
+}
 
 TEST(HidDefaultBinding, ADeviceWithoutAReportDescriptorBindsAndDecodesNothing)
 {
