@@ -67,12 +67,12 @@ int ZorlanRawUSBDevice::Send_Setup(LECB const* request, unsigned char* reply)
         errno = -block.count;
         return -1;
     }
-    // Never more than was asked for, whatever the driver claims. An OUT request's data stage
-    // comes back too, for callers that check what the device took.
+    // Never more than was asked for, whatever the driver claims, in either direction. An OUT
+    // request's data stage comes back too, for callers that check what the device took.
     const size_t got = static_cast<size_t>(block.count) < length ? block.count : length;
     if (got > 0 && reply)
         memcpy(reply, block.data, got);
-    return in ? static_cast<int>(got) : block.count;
+    return static_cast<int>(got);
 }
 
 bool ZorlanRawUSBDevice::setStringDescriptor(int index, const unsigned char* desc, size_t length)

@@ -127,7 +127,8 @@ TEST_F(RawDevice, OutTransferHandsTheDataStageBackAsTheDriverLeftIt)
         memset(reply, 0xA5, sizeof reply);
         node.answerCount = count;
         const size_t back = count < 3 ? count : 3;
-        EXPECT_EQ(device.Send_Setup(&request, reply), count);
+        // A driver that claims more than was sent is held to wLength, as IN transfers are.
+        EXPECT_EQ(device.Send_Setup(&request, reply), static_cast<int>(back));
         EXPECT_EQ(memcmp(reply, node.answer, back), 0);
         EXPECT_EQ(reply[back], 0xA5);  // never beyond wLength
     }
