@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build make g++ gcc googletest libgtest-dev libgmock-dev libbenchmark-dev
           libboost-dev g++-mipsel-linux-gnu gcc-mipsel-linux-gnu qemu-user pkg-config clang-format
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev libevdev-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
