@@ -166,72 +166,13 @@ static inline int legacy_i2c_detach_client(struct legacy_i2c_client *client)
 	return -ENODEV;
 }
 
-/* Is (bus, addr) among the adapter,address pairs of list? */
-static inline int legacy_listed(const unsigned short *list, int bus, unsigned short addr)
-{
-	int i;
+#include "legacy_i2c_scan.h"
 
-	for (i = 0; i + 1 < I2C_CLIENT_MAX_OPTS && list[i] != I2C_CLIENT_END; i += 2)
-		if ((list[i] == bus || list[i] == ANY_I2C_BUS) && list[i + 1] == addr)
-			return 1;
-	return 0;
-}
-
-/* kind < 0: only when something acknowledges the SMBus quick command there. */
-static inline int legacy_probe_address(struct i2c_adapter *adapter, int addr, int kind,
-				       int (*found)(struct i2c_adapter *, int, int))
-{
-	int err;
-
-	if (addr < 0x03 || addr > 0x77)
-		return -EINVAL;
-	if (legacy_address_busy(adapter, (unsigned short)addr))
-		return 0;
-	if (kind < 0 &&
-	    i2c_smbus_xfer(adapter, (u16)addr, 0, I2C_SMBUS_WRITE, 0, I2C_SMBUS_QUICK, NULL) < 0)
-		return 0;
-	err = found(adapter, addr, kind);
-	return err == -ENODEV ? 0 : err;
-}
-
-/* Forced pairs first (kind is the index of their list), then the extra probe
- * pairs, then the driver's own addresses unless an ignore pair names them;
- * addresses not forced need the quick command. */
 static inline int legacy_i2c_probe(struct i2c_adapter *adapter,
 				   struct i2c_client_address_data *data,
 				   int (*found)(struct i2c_adapter *, int, int))
 {
-	int bus = i2c_adapter_id(adapter);
-	int i, kind, err;
-
-	for (kind = 0; data->forces && data->forces[kind]; kind++) {
-		const unsigned short *f = data->forces[kind];
-
-		for (i = 0; i + 1 < I2C_CLIENT_MAX_OPTS && f[i] != I2C_CLIENT_END; i += 2) {
-			if (f[i] != bus && f[i] != ANY_I2C_BUS)
-				continue;
-			err = legacy_probe_address(adapter, f[i + 1], kind, found);
-			if (err)
-				return err;
-		}
-	}
-	if (!i2c_check_functionality(adapter, I2C_FUNC_SMBUS_QUICK))
-		return 0;
-	for (i = 0; i + 1 < I2C_CLIENT_MAX_OPTS && data->probe[i] != I2C_CLIENT_END; i += 2) {
-		if (data->probe[i] != bus && data->probe[i] != ANY_I2C_BUS)
-			continue;
-		err = legacy_probe_address(adapter, data->probe[i + 1], -1, found);
-		if (err)
-			return err;
-	}
-	for (i = 0; i < I2C_CLIENT_MAX_OPTS && data->normal_i2c[i] != I2C_CLIENT_END; i++) {
-		if (legacy_listed(data->ignore, bus, data->normal_i2c[i]))
-			continue;
-		err = legacy_probe_address(adapter, data->normal_i2c[i], -1, found);
-		if (err)
-			return err;
-	}
-	return 0;
+	return legacy_i2c_scan(adapter, data, found, legacy_address_busy);
 }
 
 /* The core's detect step, for the addresses of attached clients: names the

@@ -16,6 +16,7 @@
 #include <linux/string.h>
 #include <linux/uaccess.h>
 
+#include "ti_exports.h"
 #include "ti_tlv320aic31.h"
 
 MODULE_DESCRIPTION("Calls the aic31-codec exports by name");
@@ -24,41 +25,6 @@ MODULE_LICENSE("Proprietary");
 #define CALL_MAX_ARGS 6
 #define CALL_TEXT     128
 
-/* name, number of arguments, whether a value comes back */
-#define CALL_EXPORTS(X)                                     \
-	X(ti_change_page, 1, VALUE)                         \
-	X(ti_smbus_read, 0, VOID)                           \
-	X(ti_get_mod_power_status, 0, VALUE)                \
-	X(ti_get_codec_overflow_status, 0, VALUE)           \
-	X(ti_codec_rate_select, 1, VALUE)                   \
-	X(ti_pll_program_reg_a, 3, VALUE)                   \
-	X(ti_pll_program_reg_b, 1, VALUE)                   \
-	X(ti_pll_program_reg_c_and_d, 1, VALUE)             \
-	X(ti_set_pll_r, 1, VALUE)                           \
-	X(ti_codec_datapath, 4, VALUE)                      \
-	X(ti_serial_data_interface_control_reg_a, 5, VALUE) \
-	X(ti_serial_data_interface_control_reg_b, 6, VALUE) \
-	X(ti_serial_data_interface_control_reg_c, 1, VALUE) \
-	X(ti_digital_filter_ctrl, 6, VALUE)                 \
-	X(ti_dac_power_and_output_ctrl, 3, VALUE)           \
-	X(ti_dac_output_switching_ctrl, 3, VALUE)           \
-	X(ti_left_dac_volume_ctrl, 2, VALUE)                \
-	X(ti_right_dac_volume_ctrl, 2, VALUE)               \
-	X(ti_left_lopm_output_level_ctrl, 3, VALUE)         \
-	X(ti_right_lopm_output_level_ctrl, 3, VALUE)        \
-	X(ti_clock_gen_control, 2, VALUE)                   \
-	X(ti_set_sampling_rate, 1, VALUE)                   \
-	X(ti_init_zorlan_config, 0, VALUE)                  \
-	X(ti_software_reset, 0, VALUE)
-
-#define CALL_ARGS_0
-#define CALL_ARGS_1 a[0]
-#define CALL_ARGS_2 a[0], a[1]
-#define CALL_ARGS_3 a[0], a[1], a[2]
-#define CALL_ARGS_4 a[0], a[1], a[2], a[3]
-#define CALL_ARGS_5 a[0], a[1], a[2], a[3], a[4]
-#define CALL_ARGS_6 a[0], a[1], a[2], a[3], a[4], a[5]
-
 struct call_result {
 	int is_void;
 	int is_unsigned;
@@ -66,13 +32,13 @@ struct call_result {
 };
 
 #define CALL_BODY_VOID(fn, n) \
-	fn(CALL_ARGS_##n);    \
+	fn(TI_ARGS_##n);      \
 	res.is_void = 1;
-#define CALL_BODY_VALUE(fn, n)                                       \
-	{                                                            \
-		__typeof__(fn(CALL_ARGS_##n)) v = fn(CALL_ARGS_##n); \
-		res.is_unsigned = (__typeof__(v))-1 > 0;             \
-		res.value = (long long)v;                            \
+#define CALL_BODY_VALUE(fn, n)                                   \
+	{                                                        \
+		__typeof__(fn(TI_ARGS_##n)) v = fn(TI_ARGS_##n); \
+		res.is_unsigned = (__typeof__(v))-1 > 0;         \
+		res.value = (long long)v;                        \
 	}
 
 /* fn appears twice in CALL_BODY_VALUE, but __typeof__ does not evaluate. */
@@ -85,13 +51,13 @@ struct call_result {
 	}
 #define CALL_ROW(fn, n, kind) { #fn, n, call_##fn },
 
-CALL_EXPORTS(CALL_DEFINE)
+TI_EXPORTS(CALL_DEFINE)
 
 static const struct {
 	const char *name;
 	int arity;
 	struct call_result (*invoke)(const long long *args);
-} calls[] = { CALL_EXPORTS(CALL_ROW) };
+} calls[] = { TI_EXPORTS(CALL_ROW) };
 
 static char last[CALL_TEXT + 32];
 static DEFINE_MUTEX(call_lock);

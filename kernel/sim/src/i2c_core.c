@@ -9,6 +9,7 @@
 #include <linux/kernel.h>
 
 #include "sim_internal.h"
+#include "../../compat/legacy_i2c_scan.h"
 
 static struct i2c_driver *drivers;
 static int register_fault;
@@ -119,71 +120,13 @@ int i2c_detach_client(struct i2c_client *client)
 	return -ENODEV;
 }
 
-/* Is pair (bus, addr) in an adapter,address list ended by I2C_CLIENT_END? */
-static int listed(const unsigned short *list, int bus, unsigned short addr)
-{
-	int i;
-
-	for (i = 0; i + 1 < I2C_CLIENT_MAX_OPTS && list[i] != I2C_CLIENT_END; i += 2)
-		if ((list[i] == bus || list[i] == ANY_I2C_BUS) && list[i + 1] == addr)
-			return 1;
-	return 0;
-}
-
-/* kind < 0: only if something acknowledges its address. */
-static int probe_address(struct i2c_adapter *adap, int addr, int kind,
-			 int (*found)(struct i2c_adapter *, int, int))
-{
-	int err;
-
-	if (addr < 0x03 || addr > 0x77)
-		return -EINVAL;
-	if (address_busy(adap, (unsigned short)addr))
-		return 0;
-	if (kind < 0 &&
-	    i2c_smbus_xfer(adap, (u16)addr, 0, I2C_SMBUS_WRITE, 0, I2C_SMBUS_QUICK, NULL) < 0)
-		return 0;
-	err = found(adap, addr, kind);
-	return err == -ENODEV ? 0 : err;
-}
-
 /* Forced addresses first (kind = index of the force list), then the extra
  * probe pairs, then the driver's own addresses unless an ignore pair names
  * them. Probing a free address needs the quick command. */
 int i2c_probe(struct i2c_adapter *adap, struct i2c_client_address_data *data,
 	      int (*found)(struct i2c_adapter *, int, int))
 {
-	int bus = i2c_adapter_id(adap);
-	int i, kind, err;
-
-	for (kind = 0; data->forces && data->forces[kind]; kind++) {
-		const unsigned short *f = data->forces[kind];
-
-		for (i = 0; i + 1 < I2C_CLIENT_MAX_OPTS && f[i] != I2C_CLIENT_END; i += 2) {
-			if (f[i] != bus && f[i] != ANY_I2C_BUS)
-				continue;
-			err = probe_address(adap, f[i + 1], kind, found);
-			if (err)
-				return err;
-		}
-	}
-	if (!i2c_check_functionality(adap, I2C_FUNC_SMBUS_QUICK))
-		return 0;
-	for (i = 0; i + 1 < I2C_CLIENT_MAX_OPTS && data->probe[i] != I2C_CLIENT_END; i += 2) {
-		if (data->probe[i] != bus && data->probe[i] != ANY_I2C_BUS)
-			continue;
-		err = probe_address(adap, data->probe[i + 1], -1, found);
-		if (err)
-			return err;
-	}
-	for (i = 0; i < I2C_CLIENT_MAX_OPTS && data->normal_i2c[i] != I2C_CLIENT_END; i++) {
-		if (listed(data->ignore, bus, data->normal_i2c[i]))
-			continue;
-		err = probe_address(adap, data->normal_i2c[i], -1, found);
-		if (err)
-			return err;
-	}
-	return 0;
+	return legacy_i2c_scan(adap, data, found, address_busy);
 }
 
 s32 i2c_smbus_xfer(struct i2c_adapter *adap, u16 addr, unsigned short flags, char read_write,
