@@ -32,6 +32,7 @@
 #include "contract/PHUB_DEVICEPORT.h"
 #include "contract/ZorlanRawUSBDevice.h"
 #include "fuzz/support/Harness.h"
+#include "fuzz/support/ShippedTable.h"
 #include "host/usb/DriverTableLibrary.h"
 #include "registry/ZorlanSupportedTouchDrivers.h"
 #include "util/Logger.h"
@@ -39,10 +40,6 @@
 namespace {
 
 using fuzzsupport::fail;
-
-DriverTableLibrary* g_library = nullptr;
-SupportedTouchDevice* g_rows = nullptr;
-std::vector<SupportedTouchDevice> g_shipped;
 
 constexpr size_t kHeader = 54;
 
@@ -64,14 +61,7 @@ void lookups(ZorlanSupportedTouchDrivers& table, int row)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Logger::Instance()->setMask(oidAll);
-    g_library = new DriverTableLibrary(TP_BINARY_DIR "/lib/libsupported-touch-drivers.so");
-    if (!g_library->ok())
-        fail(g_library->error().c_str());
-    g_rows = const_cast<SupportedTouchDevice*>(g_library->rows());
-    if (!g_rows)
-        fail("the table library exports no rows");
-    g_shipped.assign(g_rows, g_rows + ZorlanSupportedTouchDrivers::NUM_DEVICES);
+    fuzzsupport::ShippedTable::load();
     return 0;
 }
 
@@ -89,9 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     const int row = le32(&data[50]);
     size_t at = kHeader;
 
-    std::unique_ptr<ZorlanSupportedTouchDrivers> table(g_library->create());
-    if (!table)
-        fail("the library gave no table");
+    std::unique_ptr<ZorlanSupportedTouchDrivers> table = fuzzsupport::ShippedTable::load().create();
 
     // The lookups: by ids and descriptors, and by row.
     const unsigned char* ddArg = (flags & 0x01) ? nullptr : dd.data();
@@ -155,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         fail("an interface classified as touch without a touch interface in the port record");
 
     table.reset();
-    memcpy(g_rows, g_shipped.data(), g_shipped.size() * sizeof g_shipped[0]);
+    fuzzsupport::ShippedTable::load().restore();
     return 0;
 }

@@ -19,14 +19,9 @@
 #include "contract/ZorlanTouchHandler.h"
 #include "fuzz/support/ControllerLine.h"
 #include "fuzz/support/Harness.h"
+#include "fuzz/support/SerialPlugins.h"
 
 namespace {
-
-std::vector<std::shared_ptr<host::Plugin>>& plugins()
-{
-    static std::vector<std::shared_ptr<host::Plugin>> p;
-    return p;
-}
 
 constexpr int kIdleCalls = 8;
 
@@ -49,12 +44,7 @@ void readAll(ZorlanTouchHandler& handler)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!fuzzline::open())
-        fuzzsupport::fail("no pty for the controller's line");
-    fuzzsupport::setUpHost();
-    plugins() = fuzzsupport::loadPlugins(TP_FUZZ_SERIAL_PLUGINS);
-    if (plugins().empty())
-        fuzzsupport::fail("no serial plug-ins");
+    fuzzsupport::setUpSerialPlugins(TP_FUZZ_SERIAL_PLUGINS);
     return 0;
 }
 
@@ -62,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const host::Plugin& plugin = *plugins()[data[0] % plugins().size()];
+    const host::Plugin& plugin = fuzzsupport::serialPlugin(data[0]);
     ++data;
     --size;
 

@@ -28,15 +28,10 @@
 #include "contract/ZorlanTouchHandler.h"
 #include "fuzz/support/ControllerLine.h"
 #include "fuzz/support/Harness.h"
+#include "fuzz/support/SerialPlugins.h"
 #include "host/TimerService.h"
 
 namespace {
-
-std::vector<std::shared_ptr<host::Plugin>>& plugins()
-{
-    static std::vector<std::shared_ptr<host::Plugin>> p;
-    return p;
-}
 
 constexpr int kTimersRunOutMs = 31000;  // longer than any handler's timer
 constexpr int kIdleCalls = 8;           // calls in a row that may report without reading
@@ -45,12 +40,7 @@ constexpr int kIdleCalls = 8;           // calls in a row that may report withou
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!fuzzline::open())
-        fuzzsupport::fail("no pty for the controller's line");
-    fuzzsupport::setUpHost();
-    plugins() = fuzzsupport::loadPlugins(TP_FUZZ_SERIAL_PLUGINS);
-    if (plugins().empty())
-        fuzzsupport::fail("no serial plug-ins");
+    fuzzsupport::setUpSerialPlugins(TP_FUZZ_SERIAL_PLUGINS);
     return 0;
 }
 
@@ -58,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    const host::Plugin& plugin = *plugins()[data[0] % plugins().size()];
+    const host::Plugin& plugin = fuzzsupport::serialPlugin(data[0]);
     fuzzline::Options line;
     line.inputLines = ((data[1] & 0x01) ? TIOCM_CTS : 0) | ((data[1] & 0x02) ? TIOCM_CAR : 0) |
                       ((data[1] & 0x04) ? TIOCM_DSR : 0) | ((data[1] & 0x08) ? TIOCM_RNG : 0);

@@ -18,6 +18,7 @@
 
 #include "contract/ZorlanRawUSBDevice.h"
 #include "fuzz/support/Harness.h"
+#include "fuzz/support/ShippedTable.h"
 #include "fuzz/support/UsbInput.h"
 #include "host/usb/DriverTableLibrary.h"
 #include "host/usb/PortRecord.h"
@@ -26,10 +27,6 @@
 namespace {
 
 using fuzzsupport::fail;
-
-DriverTableLibrary* g_library = nullptr;
-SupportedTouchDevice* g_rows = nullptr;
-std::vector<SupportedTouchDevice> g_shipped;
 
 bool inside(const uint8_t* p, size_t n, const host::usb::Bytes& b)
 {
@@ -55,14 +52,7 @@ void checkWalk(const host::usb::Bytes& config,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Logger::Instance()->setMask(oidAll);
-    g_library = new DriverTableLibrary(TP_BINARY_DIR "/lib/libsupported-touch-drivers.so");
-    if (!g_library->ok())
-        fail(g_library->error().c_str());
-    g_rows = const_cast<SupportedTouchDevice*>(g_library->rows());
-    if (!g_rows)
-        fail("the table library exports no rows");
-    g_shipped.assign(g_rows, g_rows + ZorlanSupportedTouchDrivers::NUM_DEVICES);
+    fuzzsupport::ShippedTable::load();
     return 0;
 }
 
@@ -86,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZorlanRawUSBDevice raw(1, record.port());
     for (const auto& s : d.strings)
         raw.setStringDescriptor(s.first, s.second.data(), s.second.size());
-    std::unique_ptr<ZorlanSupportedTouchDrivers> table(g_library->create());
+    std::unique_ptr<ZorlanSupportedTouchDrivers> table = fuzzsupport::ShippedTable::load().create();
     table->setParent(&raw);
     for (__INTERFACE__& pif : record.interfaces())
         table->checkQuirks(record.port(), &pif);
@@ -108,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)raw.touch_report_size();
 
     table.reset();
-    memcpy(g_rows, g_shipped.data(), g_shipped.size() * sizeof g_shipped[0]);
+    fuzzsupport::ShippedTable::load().restore();
     return 0;
 }
