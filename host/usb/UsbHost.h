@@ -82,7 +82,6 @@ private:
     bool m_bound = false;
     std::thread m_reader;
     std::atomic<bool> m_reading{false};
-    std::atomic<bool> m_done{false};
 };
 
 // Plugs in the device described by `descriptors`, whose node is `node`. Null with one line

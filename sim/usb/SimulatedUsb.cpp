@@ -173,6 +173,16 @@ int openNode(const char* path)
     return fd;
 }
 
+// A simulated node is ours; any other path goes to `real` (open or open64), with the mode the
+// caller passed when the flags call for one.
+int openThrough(int (*real)(const char*, int, ...), const char* path, int flags, va_list ap)
+{
+    if (isNode(path))
+        return openNode(path);
+    const mode_t mode = takesMode(flags) ? va_arg(ap, mode_t) : 0;
+    return real(path, flags, mode);
+}
+
 void forget(int fd)
 {
     Registry& r = registry();
@@ -328,25 +338,21 @@ extern "C" {
 int open(const char* path, int flags, ...)
 {
     static auto real = tp::sim::usb::next<int (*)(const char*, int, ...)>("open");
-    if (tp::sim::usb::isNode(path))
-        return tp::sim::usb::openNode(path);
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = tp::sim::usb::takesMode(flags) ? va_arg(ap, mode_t) : 0;
+    const int fd = tp::sim::usb::openThrough(real, path, flags, ap);
     va_end(ap);
-    return real(path, flags, mode);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...)
 {
     static auto real = tp::sim::usb::next<int (*)(const char*, int, ...)>("open64");
-    if (tp::sim::usb::isNode(path))
-        return tp::sim::usb::openNode(path);
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = tp::sim::usb::takesMode(flags) ? va_arg(ap, mode_t) : 0;
+    const int fd = tp::sim::usb::openThrough(real, path, flags, ap);
     va_end(ap);
-    return real(path, flags, mode);
+    return fd;
 }
 
 ssize_t read(int fd, void* buffer, size_t count)

@@ -117,7 +117,8 @@ TEST_P(SX112Test, ShortReplyIsWarnedAndTheDialogueGoesOn)
     EXPECT_EQ(log.levelOf(
                   logLine(kUnexpectedLength, "Expected response length to be 3.  Got 2 instead.")),
               "WARN");
-    EXPECT_EQ(controller.answered(), 6u);
+    EXPECT_TRUE(controller.waitAnswered(6u, std::chrono::seconds(5)))
+        << "answered " << controller.answered();
 }
 
 TEST_P(SX112Test, SilentControllerTimesOutAfterTheFirstCommand)

@@ -65,7 +65,20 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return m_received;
     }
+    // Rules whose reply has been written in full.
     size_t answered() const { return m_next; }
+    // Waits until `n` rules have answered: a handler can read the last piece of a reply
+    // before this thread has counted it. False when the time runs out first.
+    bool waitAnswered(size_t n, std::chrono::milliseconds timeout) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (m_next < n) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
 
 private:
     void run()

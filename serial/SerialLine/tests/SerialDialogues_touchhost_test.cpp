@@ -83,9 +83,8 @@ TEST(TouchhostDialogues, PrintsTheTouchesOfEachPlugin)
                                     c.plugin + " " + line.slavePath() + " 2>/dev/null";
         FILE* child = popen(command.c_str(), "r");
         ASSERT_NE(child, nullptr);
-        for (int i = 0; i < 1500 && controller.answered() < c.rules.size(); ++i)
-            std::this_thread::sleep_for(10ms);
-        EXPECT_EQ(controller.answered(), c.rules.size()) << "saw: " << controller.received();
+        EXPECT_TRUE(controller.waitAnswered(c.rules.size(), 15000ms))
+            << "saw: " << controller.received();
         line.waitConsumed(5000ms);
         line.hangUp();
         std::string out;
